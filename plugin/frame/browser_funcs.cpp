@@ -1,0 +1,3 @@
+#include "browser_funcs.h"
+
+NPNetscapeFuncs* BrowserFuncs = nullptr;

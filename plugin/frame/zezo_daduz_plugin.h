@@ -1,0 +1,69 @@
+// The instance of one embedding of the mail-check plug-in: owns its hidden window (where the
+// message center posts), the page's scriptable object, the notification library handle and
+// the message-center client.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <windows.h>
+
+#include "frame/plugin_base.h"
+#include "link/message_center_client.h"
+#include "link/notify_interfaces.h"
+
+class ZezoDaduzScriptObject;
+
+// Entries of the notification library (declared with the library's interface).
+typedef void(__stdcall* LoadNotifyExeFunc)(const wchar_t*, const wchar_t*, const wchar_t*,
+                                           const wchar_t*, const wchar_t*, int32_t);
+typedef intptr_t(__stdcall* GetNotifyExeWndFunc)(const wchar_t*);
+
+class ZezoDaduzPlugin : public PluginBase,
+                        public SE_NOTIFY::ReceiverDelegate,
+                        public SE_NOTIFY::IUloSeNotifyEvent {
+public:
+    ZezoDaduzPlugin() = default;
+    ~ZezoDaduzPlugin() override;
+    ZezoDaduzPlugin(const ZezoDaduzPlugin&) = delete;
+    ZezoDaduzPlugin& operator=(const ZezoDaduzPlugin&) = delete;
+
+    // NPP calls
+    NPError Init(NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                 NPSavedData* saved) override;
+    NPError UnInit(NPSavedData** save) override;
+    NPError SetWindow(NPWindow* npWindow) override;
+    NPError GetValue(NPPVariable variable, void* value) override;
+
+    // SE_NOTIFY::ReceiverDelegate
+    std::wstring GetReceiverName() override;
+    HWND GetReceiverWindow() override;
+
+    // SE_NOTIFY::IUloSeNotifyEvent: routing of one received notification.
+    void OnNotifyEvent(HWND window, const std::wstring& actionName, TiXmlHandle root) override;
+
+    // Message-center actions requested by page script; each answers kActionSent (0) or
+    // kActionUnreachable (256).
+    bool LoadNotifyLibrary();
+    HWND EnsureMessageCenter(bool forced);
+    uint16_t MailAddAccout();
+    uint16_t MailSetting();
+    uint16_t MailGetInfos(bool forced);
+    uint16_t MailRead(int32_t accountId);
+
+    // The instance a hidden window belongs to, or null.
+    static ZezoDaduzPlugin* FromWindow(HWND window);
+
+    ZezoDaduzScriptObject* scriptObject = nullptr;
+    HWND hiddenWindow = nullptr;
+    HMODULE notifyLibrary = nullptr;
+    LoadNotifyExeFunc loadNotifyExe = nullptr;
+    GetNotifyExeWndFunc getNotifyExeWnd = nullptr;
+    MessageCenterClient client;
+    HWND lastMessageCenterWindow = nullptr;
+
+private:
+    ZezoDaduzScriptObject* CreateScriptObject(NPP instance);
+};
+
+PluginBase* CreateZezoDaduzPlugin();

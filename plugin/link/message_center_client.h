@@ -1,0 +1,28 @@
+// The instance's sender of requests to the message center: one builder per request, each
+// composing one MessageCenter envelope and sending it over the shared-memory transport.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <windows.h>
+
+#include "link/notify_interfaces.h"
+
+class MessageCenterClient {
+public:
+    // Stores the delegate and sends "RegisterNotify" then "RegisterInterface"; nothing
+    // happens without a delegate or without a receiver window.
+    void Register(SE_NOTIFY::ReceiverDelegate* delegate);
+
+    // The builders below send nothing before a delegate has been registered.
+    void ShowAddAccount(HWND parentWindow);
+    void ShowOptions(HWND parentWindow);
+    void Login(HWND parentWindow, int32_t accountId);
+    void GetAccountList();
+    void ReportOpenURLResult(const std::wstring& sessionId, int32_t frameId);
+    void ReportAutoLoginWebFormResult(const std::wstring& sessionId, int32_t frameId);
+    void ReportAutoLoginURLResult(const std::wstring& sessionId, int32_t frameId);
+
+    SE_NOTIFY::ReceiverDelegate* delegate = nullptr;
+};

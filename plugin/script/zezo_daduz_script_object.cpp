@@ -1,0 +1,35 @@
+#include "script/zezo_daduz_script_object.h"
+
+#include <cstdio>
+#include <new>
+
+#include "frame/log.h"
+#include "frame/zezo_daduz_plugin.h"
+
+namespace {
+
+void LogObjectLine(const char* category, const void* object) {
+    char text[64];
+    std::snprintf(text, sizeof text, "ZezoDaduzScriptObject this=%ld",
+                  static_cast<long>(reinterpret_cast<intptr_t>(object)));
+    WriteLog(category, text);
+}
+
+}  // namespace
+
+NPObject* ZezoDaduzScriptObject::Allocate(NPP npp, NPClass*) {
+    auto* object = new (std::nothrow) ZezoDaduzScriptObject;
+    if (!object) return nullptr;
+    LogObjectLine("Allocate", object);
+    object->plugin = static_cast<ZezoDaduzPlugin*>(static_cast<PluginBase*>(npp->pdata));
+    return object;
+}
+
+void ZezoDaduzScriptObject::Deallocate() {
+    LogObjectLine("Deallocate", this);
+    delete this;
+}
+
+void ZezoDaduzScriptObject::Invalidate() {}
+
+bool ZezoDaduzScriptObject::Construct(const NPVariant*, uint32_t, NPVariant*) { return true; }
