@@ -42,14 +42,15 @@ public:
     // SE_NOTIFY::IUloSeNotifyEvent: routing of one received notification.
     void OnNotifyEvent(HWND window, const std::wstring& actionName, TiXmlHandle root) override;
 
-    // Message-center actions requested by page script; each answers kActionSent (0) or
-    // kActionUnreachable (256).
+    // Message-center actions requested by page script; each answers 0 (request sent) or
+    // 256 (message center not reachable, nothing sent). Virtual so that tests of the page
+    // methods can watch them.
     bool LoadNotifyLibrary();
-    HWND EnsureMessageCenter(bool forced);
-    uint16_t MailAddAccout();
-    uint16_t MailSetting();
-    uint16_t MailGetInfos(bool forced);
-    uint16_t MailRead(int32_t accountId);
+    virtual HWND EnsureMessageCenter(bool forced);
+    virtual uint16_t MailAddAccout();
+    virtual uint16_t MailSetting();
+    virtual uint16_t MailGetInfos(bool forced);
+    virtual uint16_t MailRead(int32_t accountId);
 
     // The instance a hidden window belongs to, or null.
     static ZezoDaduzPlugin* FromWindow(HWND window);

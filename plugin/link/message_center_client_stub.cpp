@@ -9,3 +9,9 @@ void MessageCenterClient::GetAccountList() {}
 void MessageCenterClient::ReportOpenURLResult(const std::wstring&, int32_t) {}
 void MessageCenterClient::ReportAutoLoginWebFormResult(const std::wstring&, int32_t) {}
 void MessageCenterClient::ReportAutoLoginURLResult(const std::wstring&, int32_t) {}
+
+#include "link/transport.h"
+
+void SendSharedBlock(uint32_t, uint32_t, HWND, const void*) {}
+HWND FindMessageCenterWindow(const std::wstring&) { return nullptr; }
+bool HandleTransportMessage(UINT, WPARAM, SE_NOTIFY::IUloSeNotifyEvent*, HWND, LPARAM) { return false; }
