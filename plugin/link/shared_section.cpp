@@ -18,6 +18,7 @@ uint32_t CounterSectionNumber() {
 }
 
 uint32_t (*g_sectionNumberSource)() = CounterSectionNumber;
+CreateSectionFunction g_createSection = CreateFileMappingW;
 
 // The exact size of a section, from the system (the view's extent is rounded to pages).
 uint64_t QuerySectionSize(HANDLE section) {
@@ -46,6 +47,10 @@ size_t ReadableBytes(const void* view) {
 
 }  // namespace
 
+void SetCreateSectionFunction(CreateSectionFunction create) {
+    g_createSection = create ? create : CreateFileMappingW;
+}
+
 void SetSectionNumberSource(uint32_t (*source)()) {
     g_sectionNumberSource = source ? source : CounterSectionNumber;
 }
@@ -69,7 +74,7 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
             number = next == number ? number + 1 : next;
         }
         std::wstring name = FormatSectionName(number);
-        HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size,
+        HANDLE section = g_createSection(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size,
                                             name.c_str());
         if (!section) return false;
         if (GetLastError() == ERROR_ALREADY_EXISTS) {

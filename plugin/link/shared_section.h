@@ -28,6 +28,11 @@ size_t OutstandingSectionCount();
 // Replaces the source of section numbers (the performance counter); null restores it.
 void SetSectionNumberSource(uint32_t (*source)());
 
+// Replaces the call that creates sections (CreateFileMappingW), so tests can see exactly
+// what is asked of the system; null restores it.
+using CreateSectionFunction = HANDLE(WINAPI*)(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCWSTR);
+void SetCreateSectionFunction(CreateSectionFunction create);
+
 // One announced block, read from this process's own mapping of the section. The payload is
 // copied out only when its announced length lies inside the mapped section.
 class SharedBlockReader {
