@@ -82,7 +82,7 @@ TEST(AccountRecords, NewCountAsNumber) {
     EXPECT_EQ(record.GetType(), 1);
 }
 
-TEST(XmlText, EscapesTheFiveSpecialCharacters) {
+TEST(XmlText, EscapesTheFiveMarkupCharacters) {
     EXPECT_EQ(EscapeXml(L"a&b<c>d'e\"f\u4e2d"), L"a&amp;b&lt;c&gt;d&apos;e&quot;f\u4e2d");
 }
 
