@@ -96,6 +96,43 @@ void EventLoop::Run() {
     KillTimer(window_, kPageTimers);
 }
 
+EventLoop::Wait EventLoop::WaitPumping(HANDLE handle, DWORD timeoutMs) {
+    ++waiting_;
+    const uint64_t deadline = GetTickCount64() + timeoutMs;
+    Wait outcome = Wait::TimedOut;
+    for (;;) {
+        if (PageEnding()) {
+            outcome = Wait::PageEnded;
+            break;
+        }
+        uint64_t now = GetTickCount64();
+        if (now >= deadline) break;
+        DWORD wait = MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        if (wait == WAIT_OBJECT_0) {
+            outcome = Wait::Signalled;
+            break;
+        }
+        if (wait != WAIT_OBJECT_0 + 1) continue;  // timed out: the deadline check ends the loop
+        MSG msg;
+        bool quitSeen = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quitSeen = true;  // the outer loop must see it too
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (quitSeen) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            outcome = Wait::PageEnded;
+            break;
+        }
+    }
+    --waiting_;
+    return outcome;
+}
+
 LRESULT CALLBACK EventLoop::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -116,10 +153,12 @@ LRESULT EventLoop::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_TIMER) {
         switch (wParam) {
-        case kPageTimers: RunDueTimers(); return 0;
+        case kPageTimers:
+            if (!waiting_) RunDueTimers();  // page script is busy waiting; they run after it
+            return 0;
         case kTimeLimit: EndPage(PageEnd::TimeLimit, exit_code::kTimeLimit); return 0;
         case kIdle:
-            if (timers_.empty()) EndPage(PageEnd::Idle, exit_code::kOk);
+            if (timers_.empty() && !waiting_) EndPage(PageEnd::Idle, exit_code::kOk);
             return 0;
         default: break;
         }

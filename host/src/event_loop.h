@@ -31,6 +31,12 @@ public:
     void Run();
     void Quit();
 
+    // Waits for the handle while dispatching window messages, so the plug-in's windows keep
+    // receiving (and may call the page re-entrantly). The page's own timers and the idle end
+    // wait until it returns; the page's time limit does not.
+    enum class Wait { Signalled, TimedOut, PageEnded };
+    Wait WaitPumping(HANDLE handle, DWORD timeoutMs);
+
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -40,6 +46,7 @@ private:
 
     HWND window_ = nullptr;
     bool quit_ = false;
+    int waiting_ = 0;   // nesting depth of WaitPumping
     uint32_t nextId_ = 1;
     std::map<uint32_t, uint64_t> timers_;   // id -> due tick
     std::function<void(uint32_t)> onTimer_;

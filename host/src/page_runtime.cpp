@@ -7,6 +7,7 @@
 
 #include "browser_table.h"
 #include "exit_codes.h"
+#include "page_host_tools.h"
 #include "page_objects.h"
 #include "page_state.h"
 #include "plugin_objects.h"
@@ -112,6 +113,7 @@ void PageRuntime::InstallGlobals() {
     duk_put_prop_string(ctx_, -2, "exit");
     duk_push_c_function(ctx_, HostDestroyPlugin, 0);
     duk_put_prop_string(ctx_, -2, "destroyPlugin");
+    InstallHostTools(ctx_, -1, loop_);
     duk_put_prop_string(ctx_, -2, "host");
 
     duk_push_c_function(ctx_, SetTimeout, DUK_VARARGS);

@@ -9,6 +9,7 @@
 #include "browser_table.h"
 #include "event_loop.h"
 #include "exit_codes.h"
+#include "file_text.h"
 #include "page_runtime.h"
 #include "page_state.h"
 #include "plugin_instance.h"
@@ -31,24 +32,9 @@ void Fail(const std::string& message) {
 }
 
 bool ReadScript(const std::wstring& path, std::string* source, std::string* error) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *error = "cannot read page script " + WideToUtf8(path) + " (error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(kMaxScriptBytes);
-    if (ok) {
-        source->resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = source->empty() ||
-             (ReadFile(file, &(*source)[0], static_cast<DWORD>(source->size()), &read, nullptr) &&
-              read == source->size());
-    }
-    CloseHandle(file);
-    if (!ok) *error = "cannot read page script " + WideToUtf8(path) + " (unreadable or over 16 MB)";
-    return ok;
+    if (ReadWholeFile(path, kMaxScriptBytes, source)) return true;
+    *error = "cannot read page script " + WideToUtf8(path) + " (unreadable or over 16 MB)";
+    return false;
 }
 
 // NPP_Destroy, then what a browser does once the instance is gone: invalidate the objects it

@@ -1,0 +1,2 @@
+// Loaded by host_tools.js through host.load.
+function loadedHelper() { return 42; }
