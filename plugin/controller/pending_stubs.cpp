@@ -7,6 +7,3 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void ZezoDaduzPlugin::OnNotifyEvent(HWND, const std::wstring&, TiXmlHandle) {}
-
-#include "controller/frame_lookup.h"
-HWND FindBrowserFrame() { return GetDesktopWindow(); }
