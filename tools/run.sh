@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The main job: prepares the machine, builds, and loads the plug-in in the host.
+#   tools/run.sh                 load the plug-in as a browser does and report each step
+#   tools/run.sh [options] page.js   run a page script against it (see host/README.md)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$repo_root/tools/setup.sh"
@@ -13,5 +15,5 @@ fi
 "$repo_root/tools/wine-prefix.sh" start
 "$repo_root/tools/wine-prefix.sh" trust
 trap '"$repo_root/tools/wine-prefix.sh" stop' EXIT
-cd "$build_dir/bin"
-ZEZO_WINE_TIMEOUT=60 "$repo_root/tools/wine-run.sh" zezo-host.exe zezo_daduz.dll "$@"
+[ $# -gt 0 ] || set -- --info
+ZEZO_WINE_TIMEOUT=${ZEZO_WINE_TIMEOUT:-120} "$repo_root/tools/wine-run.sh" "$build_dir/bin/zezo-host.exe" "$@"
