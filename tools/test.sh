@@ -12,7 +12,7 @@ if ! "$repo_root/tools/build.sh" >"$build_log" 2>&1; then
     exit 1
 fi
 "$repo_root/tools/wine-prefix.sh" start
-"$repo_root/tools/wine-prefix.sh" trust
 trap '"$repo_root/tools/wine-prefix.sh" stop' EXIT
+"$repo_root/tools/wine-prefix.sh" trust
 cd "$build_dir"
 ctest --output-on-failure "$@"
