@@ -14,5 +14,6 @@ if ! "$repo_root/tools/build.sh" >"$build_log" 2>&1; then
 fi
 "$repo_root/tools/wine-prefix.sh" start
 trap '"$repo_root/tools/wine-prefix.sh" stop' EXIT
+"$repo_root/tools/wine-prefix.sh" trust
 [ $# -gt 0 ] || set -- --info
 ZEZO_WINE_TIMEOUT=${ZEZO_WINE_TIMEOUT:-120} "$repo_root/tools/wine-run.sh" "$build_dir/bin/zezo-host.exe" "$@"

@@ -1,4 +1,4 @@
-// Placeholders until the controller's dispatch and actions are in.
+// Placeholders until the controller's dispatch is in.
 #include "controller/hidden_window.h"
 #include "frame/zezo_daduz_plugin.h"
 
@@ -7,9 +7,3 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 void ZezoDaduzPlugin::OnNotifyEvent(HWND, const std::wstring&, TiXmlHandle) {}
-bool ZezoDaduzPlugin::LoadNotifyLibrary() { return false; }
-HWND ZezoDaduzPlugin::EnsureMessageCenter(bool) { return nullptr; }
-uint16_t ZezoDaduzPlugin::MailAddAccout() { return 256; }
-uint16_t ZezoDaduzPlugin::MailSetting() { return 256; }
-uint16_t ZezoDaduzPlugin::MailGetInfos(bool) { return 256; }
-uint16_t ZezoDaduzPlugin::MailRead(int32_t) { return 256; }
