@@ -7,6 +7,3 @@ uint16_t ZezoDaduzPlugin::MailAddAccout() { return 256; }
 uint16_t ZezoDaduzPlugin::MailSetting() { return 256; }
 uint16_t ZezoDaduzPlugin::MailGetInfos(bool) { return 256; }
 uint16_t ZezoDaduzPlugin::MailRead(int32_t) { return 256; }
-
-#include "controller/frame_lookup.h"
-HWND FindBrowserFrame() { return GetDesktopWindow(); }

@@ -1,0 +1,107 @@
+// The built plug-in loaded the way a browser loads it: MIME type from the version resource,
+// the four undecorated exports, and a full instance life, twice over an unload.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "fake_browser.h"
+#include "frame/np_interface.h"
+
+namespace {
+
+std::wstring PluginPath() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"zezo_daduz.dll";
+}
+
+std::wstring VersionString(const std::vector<char>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || !value) return L"";
+    return static_cast<const wchar_t*>(value);
+}
+
+struct Exports {
+    NP_GetEntryPointsFunc getEntryPoints;
+    NP_InitializeFunc initialize;
+    NP_ShutdownFunc shutdown;
+    NP_GetMIMEDescriptionFunc mimeDescription;
+};
+
+Exports Bind(HMODULE module) {
+    return {reinterpret_cast<NP_GetEntryPointsFunc>(GetProcAddress(module, "NP_GetEntryPoints")),
+            reinterpret_cast<NP_InitializeFunc>(GetProcAddress(module, "NP_Initialize")),
+            reinterpret_cast<NP_ShutdownFunc>(GetProcAddress(module, "NP_Shutdown")),
+            reinterpret_cast<NP_GetMIMEDescriptionFunc>(GetProcAddress(module, "NP_GetMIMEDescription"))};
+}
+
+}  // namespace
+
+TEST(ModuleLoad, VersionResourceNamesTheMimeType) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(PluginPath().c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(PluginPath().c_str(), 0, size, info.data()));
+    EXPECT_EQ(VersionString(info, L"MIMEType"), L"application/x-npulozezodaduz");
+    EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"zezo_daduz.dll");
+    EXPECT_EQ(VersionString(info, L"InternalName"), L"zezo_daduz.dll");
+    EXPECT_EQ(VersionString(info, L"FileOpenName"), L"zezo_daduz.dll");
+    EXPECT_EQ(VersionString(info, L"ProductName"), L"Ulo Zezo Daduz");
+    EXPECT_EQ(VersionString(info, L"FileDescription"), L"Ulo New Mail Notify");
+    EXPECT_EQ(VersionString(info, L"FileVersion"), L"1, 0, 1, 1029");
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00010405u);   // 1.0.1.1029
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+}
+
+TEST(ModuleLoad, FullInstanceLifeSurvivesAnUnloadAndReload) {
+    FakeBrowser browser;
+    HWND page = CreateWindowExW(0, L"STATIC", L"page", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HMODULE module = LoadLibraryW(PluginPath().c_str());
+        ASSERT_NE(module, nullptr);
+        Exports np = Bind(module);
+        ASSERT_TRUE(np.getEntryPoints && np.initialize && np.shutdown && np.mimeDescription);
+        EXPECT_STREQ(np.mimeDescription(), "application/x-npulozezodaduz");
+
+        NPPluginFuncs funcs = {};
+        funcs.size = sizeof funcs;
+        ASSERT_EQ(np.getEntryPoints(&funcs), NPERR_NO_ERROR);
+        ASSERT_EQ(np.initialize(browser.table()), NPERR_NO_ERROR);
+
+        char mime[] = "application/x-npulozezodaduz";
+        NPP_t npp = {};
+        ASSERT_EQ(funcs.newp(mime, &npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
+        NPWindow window = {};
+        window.window = page;
+        EXPECT_EQ(funcs.setwindow(&npp, &window), NPERR_NO_ERROR);
+        // The hidden window is there, titled and findable, in this process.
+        HWND hidden = FindWindowW(L"CreateInstanceInZezoDaduzWindowClass",
+                                  L"{326CBDFC-CB6F-4F86-8F14-EF8EB280DF59}");
+        EXPECT_NE(hidden, nullptr);
+
+        NPObject* scriptable = nullptr;
+        ASSERT_EQ(funcs.getvalue(&npp, NPPVpluginScriptableNPObject, &scriptable), NPERR_NO_ERROR);
+        ASSERT_NE(scriptable, nullptr);
+        EXPECT_EQ(scriptable->_class->structVersion, 3u);
+        browser.table()->releaseobject(scriptable);
+
+        EXPECT_EQ(funcs.destroy(&npp, nullptr), NPERR_NO_ERROR);
+        EXPECT_FALSE(IsWindow(hidden));
+        EXPECT_EQ(np.shutdown(), NPERR_NO_ERROR);
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+    DestroyWindow(page);
+}
