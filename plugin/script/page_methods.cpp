@@ -1,6 +1,6 @@
 // The seven methods page script calls on the plug-in's object. Each answers the page with a
-// boolean; a script exception is raised only for arguments it cannot use. The page API is
-// described method by method in plugin/script/README.md.
+// boolean; a script exception is raised only for arguments it cannot use. docs/page-api.md
+// describes them for page authors.
 #include "script/zezo_daduz_script_object.h"
 
 #include <string>
