@@ -13,5 +13,6 @@ if ! "$repo_root/tools/build.sh" >"$build_log" 2>&1; then
 fi
 "$repo_root/tools/wine-prefix.sh" start
 trap '"$repo_root/tools/wine-prefix.sh" stop' EXIT
+"$repo_root/tools/wine-prefix.sh" trust
 cd "$build_dir"
 ctest --output-on-failure "$@"

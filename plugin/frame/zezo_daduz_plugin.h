@@ -8,16 +8,12 @@
 
 #include <windows.h>
 
+#include "controller/notify_library_api.h"
 #include "frame/plugin_base.h"
 #include "link/message_center_client.h"
 #include "link/notify_interfaces.h"
 
 class ZezoDaduzScriptObject;
-
-// Entries of the notification library (declared with the library's interface).
-typedef void(__stdcall* LoadNotifyExeFunc)(const wchar_t*, const wchar_t*, const wchar_t*,
-                                           const wchar_t*, const wchar_t*, int32_t);
-typedef intptr_t(__stdcall* GetNotifyExeWndFunc)(const wchar_t*);
 
 class ZezoDaduzPlugin : public PluginBase,
                         public SE_NOTIFY::ReceiverDelegate,

@@ -25,4 +25,9 @@ public:
     void ReportAutoLoginURLResult(const std::wstring& sessionId, int32_t frameId);
 
     SE_NOTIFY::ReceiverDelegate* delegate = nullptr;
+
+private:
+    // One request of kind 1 from the stored delegate; false when nothing could be sent
+    // (no delegate, or a fragment over the fragment limit).
+    bool Send(const std::wstring& action, const std::wstring& data, const std::wstring& extraAttributes);
 };

@@ -20,3 +20,52 @@ constexpr char kActionElement[] = "Action";
 constexpr char kDataElement[] = "Data";
 constexpr char kAccountElement[] = "Account";
 constexpr char kNameAttribute[] = "Name";
+
+// Sections.
+constexpr size_t kSectionNameCapacity = 128;              // UTF-16 units, terminator included
+constexpr int kSectionNameAttempts = 8;                   // fresh numbers tried on a name clash
+
+// Incoming documents nested deeper than this are not parsed: the parser recurses per level.
+constexpr int kMaxReceivedNesting = 64;
+
+// The MessageCenter envelope. Every line after the declaration starts with CR LF and nine
+// spaces; attribute values are in single quotes.
+constexpr wchar_t kEnvelopeLineBreak[] = L"\r\n         ";
+constexpr wchar_t kEnvelopeDeclaration[] = L"<?xml version='1.0'?>";
+constexpr wchar_t kRootElement[] = L"MessageCenter";
+constexpr wchar_t kAppName[] = L"ulochrome";
+constexpr size_t kMaxEnvelopeUnits = 4095;   // a longer envelope is not sent at all
+constexpr size_t kMaxFragmentUnits = 1023;   // a longer data or attribute fragment: not sent
+
+// Request kinds and what they select.
+constexpr int32_t kKindWebMail = 1;
+constexpr int32_t kKindRenren = 2;
+constexpr int32_t kKindSina = 3;
+constexpr wchar_t kPluginNameWebMail[] = L"WebMail";
+constexpr wchar_t kPluginNameRenren[] = L"RenrenRemind";
+constexpr wchar_t kPluginNameSina[] = L"SinaRemind";
+constexpr wchar_t kAccountListActionWebMail[] = L"Mail_GetAccountList";
+constexpr wchar_t kAccountListActionRenren[] = L"Renren_GetAccountList";
+constexpr wchar_t kAccountListActionSina[] = L"Sina_GetAccountList";
+
+// Requests.
+constexpr wchar_t kActionRegisterNotify[] = L"RegisterNotify";
+constexpr wchar_t kActionRegisterInterface[] = L"RegisterInterface";
+constexpr wchar_t kActionShowAddAccount[] = L"Mail_ShowAddAccount";
+constexpr wchar_t kActionShowOptions[] = L"Mail_ShowOptions";
+constexpr wchar_t kActionLogin[] = L"Mail_Login";
+constexpr wchar_t kActionOpenURLResult[] = L"OpenURLResult";
+constexpr wchar_t kActionAutoLoginWebFormResult[] = L"AutoLoginWebFormResult";
+constexpr wchar_t kActionAutoLoginURLResult[] = L"AutoLoginURLResult";
+constexpr wchar_t kRegisterNotifyData[] = L"<Data>OnMailReceived,OnAccountChanged</Data>";
+constexpr wchar_t kRegisterInterfaceData[] = L"<Data>OpenURL,AutoLoginWebForm,AutoLoginURL</Data>";
+constexpr wchar_t kRegisterSessionId[] = L"init";
+
+// Notifications the message center sends.
+constexpr wchar_t kActionAccountListResult[] = L"Mail_GetAccountListResult";
+constexpr wchar_t kActionMailReceived[] = L"OnMailReceived";
+
+// Further element and attribute names.
+constexpr char kSenderElement[] = "Sender";
+constexpr char kHandleAttribute[] = "Handle";
+constexpr char kSessionIdAttribute[] = "SessionID";

@@ -21,13 +21,13 @@ HWND MakeWindow(const wchar_t* className, DWORD style, HWND owner = nullptr) {
 // Windows made on a thread of their own, so that the foreground thread is one we control.
 class WindowThread {
 public:
-    struct Spec {
+    struct WindowSpec {
         const wchar_t* className;
         bool visible;
         bool owned;
     };
     // The first window becomes the foreground window.
-    explicit WindowThread(std::vector<Spec> specs) : specs_(std::move(specs)) {
+    explicit WindowThread(std::vector<WindowSpec> specs) : specs_(std::move(specs)) {
         ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, &WindowThread::Run, this, 0, &threadId_);
         WaitForSingleObject(ready_, 5000);
@@ -44,9 +44,9 @@ private:
     static DWORD WINAPI Run(LPVOID param) {
         auto* self = static_cast<WindowThread*>(param);
         HWND owner = MakeWindow(L"ZezoTestOwner", 0);
-        for (const Spec& spec : self->specs_) {
-            HWND window = MakeWindow(spec.className, 0, spec.owned ? owner : nullptr);
-            if (spec.visible) ShowWindow(window, SW_SHOWNOACTIVATE);
+        for (const WindowSpec& wanted : self->specs_) {
+            HWND window = MakeWindow(wanted.className, 0, wanted.owned ? owner : nullptr);
+            if (wanted.visible) ShowWindow(window, SW_SHOWNOACTIVATE);
             self->windows.push_back(window);
         }
         // Foreground is given by the thread that owns the window.
@@ -59,7 +59,7 @@ private:
         DestroyWindow(owner);
         return 0;
     }
-    std::vector<Spec> specs_;
+    std::vector<WindowSpec> specs_;
     HANDLE ready_ = nullptr;
     HANDLE thread_ = nullptr;
     DWORD threadId_ = 0;

@@ -1,0 +1,1 @@
+(function again() { setTimeout(again, 10); })();

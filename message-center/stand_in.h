@@ -1,0 +1,35 @@
+// The running stand-in: its window, what it does with every block announced to it, and the
+// commands handed over by later invocations.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "accounts.h"
+#include "notification.h"
+#include "options.h"
+
+class MessageCenterStandIn {
+public:
+    MessageCenterStandIn(std::wstring transcriptPath, std::optional<std::wstring> accountsPath);
+
+    // Creates the titled window (never shown) and arms the lifetime timer.
+    bool Create(unsigned lifetimeSeconds);
+    HWND window() const { return window_; }
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void Receive(uint32_t sectionNumber);
+    LRESULT Control(const COPYDATASTRUCT* copy);
+    bool Send(HWND target, const Notification& notification);
+    std::vector<StandInAccount> Accounts(const std::optional<std::wstring>& path) const;
+
+    std::wstring transcriptPath_;
+    std::optional<std::wstring> accountsPath_;
+    HWND window_ = nullptr;
+    HWND registered_ = nullptr;
+};

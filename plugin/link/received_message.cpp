@@ -1,0 +1,19 @@
+#include "link/received_message.h"
+
+#include "frame/text_conversion.h"
+#include "link/message_readers.h"
+#include "link/protocol.h"
+#include "link/xml_text.h"
+
+ReceivedMessage::ReceivedMessage(const std::wstring& text) {
+    std::string utf8 = WideToUtf8(std::wstring(text.c_str()));
+    if (utf8.empty() || !NestingWithin(utf8, kMaxReceivedNesting)) return;
+    document_.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (document_.Error()) {
+        // The parser keeps what it read before the error; none of it is trusted.
+        document_.Clear();
+        return;
+    }
+    root_ = document_.FirstChildElement();
+    if (root_) actionName_ = ReadActionAttribute(TiXmlHandle(root_), kNameAttribute);
+}

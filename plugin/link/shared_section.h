@@ -1,0 +1,68 @@
+// The Win32 side of shared blocks, shared by the plug-in's transport and the message-center
+// stand-in: writing a block into a fresh section and announcing it, reading an announced
+// block, acknowledging it, and the process-wide set of sent sections awaiting their
+// acknowledgement.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <windows.h>
+
+#include "link/shared_block.h"
+
+// Writes data into a fresh section, remembers its handle as outstanding and announces it to
+// targetWindow. False when nothing was announced (and nothing is left open). A generated
+// name that already exists is never written into: another number is tried instead.
+bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data,
+                     uint32_t* sectionNumber = nullptr);
+
+// An acknowledgement's handle: closed when it is a section this process sent and has not
+// yet seen acknowledged; anything else is left alone. True when a handle was closed.
+bool AcknowledgeSentSection(uintptr_t sectionHandle);
+
+// Sent sections still awaiting their acknowledgement.
+size_t OutstandingSectionCount();
+
+// Replaces the source of section numbers (the performance counter); null restores it.
+void SetSectionNumberSource(uint32_t (*source)());
+
+// Replaces the call that creates sections (CreateFileMappingW), so tests can see exactly
+// what is asked of the system; null restores it.
+using CreateSectionFunction = HANDLE(WINAPI*)(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCWSTR);
+void SetCreateSectionFunction(CreateSectionFunction create);
+
+// One announced block, read from this process's own mapping of the section. The payload is
+// copied out only when its announced length lies inside the mapped section.
+class SharedBlockReader {
+public:
+    explicit SharedBlockReader(uint32_t sectionNumber);
+    ~SharedBlockReader();
+    SharedBlockReader(const SharedBlockReader&) = delete;
+    SharedBlockReader& operator=(const SharedBlockReader&) = delete;
+
+    // True when the section opened, its header was read, and the payload (non-empty, within
+    // the size limit and the section) was copied into text().
+    bool hasPayload() const { return hasPayload_; }
+    const BlockHeader& header() const { return header_; }
+    const std::wstring& text() const { return text_; }
+    const std::wstring& name() const { return name_; }
+    // The section's size as the system reports it; 0 when it did not open or is unknown.
+    uint64_t sectionSize() const { return sectionSize_; }
+
+    // Unmaps and closes this process's view and handle (once).
+    void Release();
+    // Release, then post the acknowledgement to the block's sender window carrying its
+    // section handle (both 0 when the section did not open).
+    void Acknowledge();
+
+private:
+    std::wstring name_;
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+    BlockHeader header_;
+    uint64_t sectionSize_ = 0;
+    bool hasPayload_ = false;
+    std::wstring text_;
+};

@@ -1,0 +1,122 @@
+// Reading fields and account lists out of a parsed message.
+#include <gtest/gtest.h>
+
+#include "link/account_records.h"
+#include "link/message_readers.h"
+#include "link/received_message.h"
+#include "link/xml_text.h"
+
+namespace {
+
+TEST(MessageReaders, ReadActionAttributesAndDataText) {
+    ReceivedMessage message(
+        L"<MessageCenter><Action Name='AutoLoginURL' SessionID='s1' URL='http://x/?a=1&amp;b=\u4e2d'/>"
+        L"<Data>form &lt;data&gt;</Data><Data>second</Data></MessageCenter>");
+    ASSERT_TRUE(message.parsed());
+    EXPECT_EQ(message.actionName(), L"AutoLoginURL");
+    EXPECT_EQ(ReadActionAttribute(message.root(), "SessionID"), L"s1");
+    EXPECT_EQ(ReadActionAttribute(message.root(), "URL"), L"http://x/?a=1&b=\u4e2d");
+    EXPECT_EQ(ReadActionAttribute(message.root(), "FrameID"), L"");
+    EXPECT_EQ(ReadDataText(message.root()), L"form <data>");
+}
+
+TEST(MessageReaders, MissingPartsReadEmpty) {
+    const wchar_t* texts[] = {L"<m/>", L"<m><Data><x/></Data></m>", L"<m><Other Name='A'/></m>"};
+    for (const wchar_t* text : texts) {
+        ReceivedMessage message(text);
+        EXPECT_EQ(message.actionName(), L"") << text;
+        EXPECT_EQ(ReadActionAttribute(message.root(), "SessionID"), L"") << text;
+        EXPECT_EQ(ReadDataText(message.root()), L"") << text;
+    }
+    EXPECT_EQ(ReadActionAttribute(TiXmlHandle(nullptr), "Name"), L"");
+    EXPECT_EQ(ReadDataText(TiXmlHandle(nullptr)), L"");
+}
+
+struct Accounts {
+    explicit Accounts(const std::wstring& text) : message(text) { ParseAccountList(message.root(), records); }
+    ~Accounts() { DestroyAccountRecords(records); }
+    ReceivedMessage message;
+    AccountRecordList records;
+};
+
+TEST(AccountRecords, AccountsOfTheFirstDataElementInDocumentOrder) {
+    Accounts list(
+        L"<m><Action Name='OnMailReceived'/><Data>"
+        L"<Account ID='1' Email='a@x' NewCount='3' IconIndex='0'/><Note/>"
+        L"<Account ID='2' Email='\u4e2d@x'/><Group><Account ID='nested'/></Group>"
+        L"<Account Email='only'/></Data><Data><Account ID='second data'/></Data></m>");
+    ASSERT_EQ(list.records.size(), 3u);
+    EXPECT_EQ(list.records[0]->ID, L"1");
+    EXPECT_EQ(list.records[0]->Email, L"a@x");
+    EXPECT_EQ(list.records[0]->NewCount, L"3");
+    EXPECT_EQ(list.records[0]->IconIndex, L"0");
+    EXPECT_EQ(list.records[1]->Email, L"\u4e2d@x");
+    EXPECT_EQ(list.records[2]->Email, L"only");
+    EXPECT_EQ(list.records[2]->ID, L"");
+    EXPECT_EQ(list.records[2]->NewCount, L"");
+    EXPECT_EQ(list.records[2]->IconIndex, L"");
+}
+
+TEST(AccountRecords, NoDataOrNoDocumentGivesNoRecords) {
+    for (const wchar_t* text : {L"<m/>", L"<m><Data/></m>", L"<m><Account ID='1'/></m>", L"<m><Data>"}) {
+        Accounts list(text);
+        EXPECT_TRUE(list.records.empty()) << text;
+    }
+}
+
+TEST(AccountRecords, NewCountAsNumber) {
+    const struct {
+        const wchar_t* text;
+        int value;
+    } cases[] = {{L"12abc", 12}, {L"", 0}, {L"-3", -3}, {L"  +8", 8}, {L"x1", 0},
+                 {L"99999999999", 2147483647}, {L"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases) {
+        SE_NOTIFY::IPC_ACCOUNT_MAIL record;
+        record.NewCount = c.text;
+        EXPECT_EQ(record.GetNewCount(), c.value) << c.text;
+    }
+    SE_NOTIFY::IPC_ACCOUNT_MAIL record;
+    record.NewCount = L"5";
+    record.ResetNewCount();
+    EXPECT_EQ(record.GetNewCountText(), L"0");
+    EXPECT_EQ(record.GetType(), 1);
+}
+
+TEST(XmlText, EscapesTheFiveMarkupCharacters) {
+    EXPECT_EQ(EscapeXml(L"a&b<c>d'e\"f\u4e2d"), L"a&amp;b&lt;c&gt;d&apos;e&quot;f\u4e2d");
+}
+
+std::string Nest(int depth, const std::string& inner = "") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+TEST(XmlText, NestingCheckNeverUndercounts) {
+    std::string wide = "<m><Data>";
+    for (int i = 0; i < 500; ++i) wide += "<Account ID='1' Email='a/>b'/>";
+    wide += "</Data></m>";
+    const struct {
+        std::string text;
+        bool within;
+    } cases[] = {
+        {Nest(64), true},
+        {Nest(65), false},
+        {wide, true},  // many siblings are not depth
+        {"<?xml version='1.0'?>" + Nest(64), true},
+        // End tags that are no markup for the parser must not lower the count.
+        {Nest(40, "<!-- " + std::string(300, ' ') + "</a></a></a></a></a></a></a></a></a></a> -->" + Nest(30)), false},
+        {Nest(40, "<![CDATA[</a></a></a></a></a></a></a></a></a></a>]]>" + Nest(30)), false},
+        {Nest(40, "<b x='/></a></a></a></a></a></a></a></a></a></a>'>" + Nest(30) + "</b>"), false},
+        {Nest(40, "<b x=\"></a></a></a></a></a></a></a></a></a></a>\"/>" + Nest(30)), false},
+        // A declaration inside an element may hide end tags in its quoted values.
+        {Nest(2, "<?xml version='></a>'?>"), false},
+        // Start tags behind bytes the parser reads as letters.
+        {Nest(60, "<\xE4\xB8\xAD><\xE4\xB8\xAD><\xE4\xB8\xAD><\xE4\xB8\xAD><\xE4\xB8\xAD>"), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NestingWithin(c.text, 64), c.within) << c.text.substr(0, 200);
+}
+
+}  // namespace

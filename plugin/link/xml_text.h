@@ -1,0 +1,14 @@
+// Small XML text helpers for the link: escaping values written into a message, and a cheap
+// nesting check run on received text before the parser sees it.
+#pragma once
+
+#include <string>
+
+// The text with & < > ' " replaced by their entities, fit for an attribute value in either
+// kind of quotes or for element text.
+std::wstring EscapeXml(const std::wstring& text);
+
+// Whether the elements of the (UTF-8) text nest no deeper than maxDepth. Errs on the side of
+// "too deep": it never reports a depth below the one the parser would recurse to. An XML
+// declaration inside an element (which the parser reads differently) counts as too deep.
+bool NestingWithin(const std::string& text, int maxDepth);
