@@ -1,0 +1,71 @@
+# Runs one end-to-end page: zezo-host.exe with the real plug-in, the notification library
+# stand-in and the message-center stand-in as separate processes, under Wine.
+#   -DHOST=zezo-host.exe (in build/bin or a fixture folder)  -DBIN=build/bin  -DPAGE=page.js
+#   -DRUN_DIR=a fresh folder for this test's files  -DWINE_RUN=tools/wine-run.sh
+#   -DENV=NAME=value@@...  -DEXPECT=re1@@re2  -DREJECT=re  (<NL> in a regex is a line end)
+# No message center may run before or after the page, whatever the page did: each is asked
+# to quit until none answers.
+string(REPLACE "@@" ";" env "${ENV}")
+string(REPLACE "<NL>" "\n" EXPECT "${EXPECT}")
+string(REPLACE "<NL>" "\n" REJECT "${REJECT}")
+
+# Wine sees the machine's root as drive Z:.
+function(windows_path out path)
+  string(REPLACE "/" "\\" path "${path}")
+  set(${out} "Z:${path}" PARENT_SCOPE)
+endfunction()
+
+function(quit_message_centers)
+  foreach(attempt RANGE 20)
+    execute_process(COMMAND ${WINE_RUN} ${BIN}/message-center.exe --quit
+                    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+    if(status EQUAL 1)  # none running
+      return()
+    endif()
+  endforeach()
+  message(WARNING "a message center is still running")
+endfunction()
+
+quit_message_centers()
+file(REMOVE_RECURSE "${RUN_DIR}")
+file(MAKE_DIRECTORY "${RUN_DIR}")
+windows_path(run_dir_w "${RUN_DIR}")
+windows_path(bin_w "${BIN}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env
+          "ZEZO_MC_TRANSCRIPT=${run_dir_w}\\transcript.txt" "ZEZO_MC_LIFETIME=120"
+          "ZEZO_E2E_RUN=${run_dir_w}" "ZEZO_E2E_BIN=${bin_w}" ${env}
+          ${WINE_RUN} ${HOST} --timeout 90 ${PAGE}
+  RESULT_VARIABLE status OUTPUT_FILE "${RUN_DIR}/stdout.txt" ERROR_FILE "${RUN_DIR}/stderr.txt")
+# Files rather than pipes: a message center the page started may hold on to its parent's
+# output; waiting for a pipe's end would then wait for the message center.
+quit_message_centers()
+file(READ "${RUN_DIR}/stdout.txt" out)
+file(READ "${RUN_DIR}/stderr.txt" err)
+
+string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
+set(all "${out}${err}")
+set(failed "")
+if(NOT "${status}" STREQUAL "0")
+  string(APPEND failed "exit status ${status}, expected 0\n")
+endif()
+if(NOT EXPECT STREQUAL "")
+  string(REPLACE "@@" ";" expectations "${EXPECT}")
+  foreach(re IN LISTS expectations)
+    if(NOT all MATCHES "${re}")
+      string(APPEND failed "output does not match: ${re}\n")
+    endif()
+  endforeach()
+endif()
+if(NOT REJECT STREQUAL "" AND all MATCHES "${REJECT}")
+  string(APPEND failed "output matches what it must not: ${REJECT}\n")
+endif()
+if(failed)
+  set(transcript "(none)\n")
+  if(EXISTS "${RUN_DIR}/transcript.txt")
+    file(READ "${RUN_DIR}/transcript.txt" transcript LIMIT 20000)
+  endif()
+  message(FATAL_ERROR "${failed}--- stdout ---\n${out}--- stderr ---\n${err}--- transcript ---\n${transcript}")
+endif()
+message("${out}")
