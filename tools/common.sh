@@ -9,3 +9,19 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and installing them would need the network.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Installs what is missing, builds (showing the errors if that fails), and starts the Wine
+# server for this shell, stopped again when the shell exits.
+prepare_build_and_wine() {
+    "$repo_root/tools/setup.sh"
+    local build_log="$build_dir/build.log"
+    mkdir -p "$build_dir"
+    if ! "$repo_root/tools/build.sh" >"$build_log" 2>&1; then
+        grep -E -B2 -A8 'error|FAILED' "$build_log" | head -n 80 >&2
+        echo "build failed; the whole log is $build_log" >&2
+        exit 1
+    fi
+    "$repo_root/tools/wine-prefix.sh" start
+    trap '"$repo_root/tools/wine-prefix.sh" stop' EXIT
+    "$repo_root/tools/wine-prefix.sh" trust
+}
