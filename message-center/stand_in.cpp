@@ -136,16 +136,19 @@ bool MessageCenterStandIn::Send(HWND target, const Notification& notification) {
     const auto self = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window_));
     std::wstring text = ComposeNotification(notification, static_cast<int32_t>(self));
     const auto bytes = static_cast<uint32_t>(text.size() * sizeof(wchar_t));
-    uint32_t number = 0;
-    if (!PostSharedBlock(bytes, self, target, text.data(), &number)) return false;
-    TranscriptEntry entry;
-    entry.kind = kTranscriptSent;
-    entry.sectionNumber = static_cast<int32_t>(number);
-    entry.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
-    entry.sectionSize = bytes + kBlockHeaderSize;
-    entry.payloadLength = bytes;
-    entry.text = text;
-    AppendTranscript(transcriptPath_, entry);
+    // Recorded before the announcement: the receiver may look at the transcript as soon as
+    // it has the block.
+    auto record = [&](uint32_t number) {
+        TranscriptEntry entry;
+        entry.kind = kTranscriptSent;
+        entry.sectionNumber = static_cast<int32_t>(number);
+        entry.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target));
+        entry.sectionSize = bytes + kBlockHeaderSize;
+        entry.payloadLength = bytes;
+        entry.text = text;
+        AppendTranscript(transcriptPath_, entry);
+    };
+    if (!PostSharedBlock(bytes, self, target, text.data(), nullptr, record)) return false;
     Print(L"sent " + notification.name);
     return true;
 }

@@ -64,7 +64,7 @@ bool AcknowledgeSentSection(uintptr_t sectionHandle) {
 }
 
 bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data,
-                     uint32_t* sectionNumber) {
+                     uint32_t* sectionNumber, const std::function<void(uint32_t)>& beforeAnnounce) {
     const uint32_t size = SectionSizeFor(byteCount);
     if (size == 0 || (byteCount && !data)) return false;
     uint32_t number = g_sectionNumberSource();
@@ -97,6 +97,7 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
         // The handle stays open until the receiver acknowledges: it keeps the section alive.
         const auto handle = reinterpret_cast<uintptr_t>(section);
         Outstanding().insert(handle);
+        if (beforeAnnounce) beforeAnnounce(number);
         if (!PostMessageW(targetWindow, kDataReadyMessage, kDataReadyWParam,
                           static_cast<LPARAM>(static_cast<int32_t>(number)))) {
             Outstanding().erase(handle);

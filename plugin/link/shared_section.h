@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <functional>
+
 #include <windows.h>
 
 #include "link/shared_block.h"
@@ -15,8 +17,11 @@
 // Writes data into a fresh section, remembers its handle as outstanding and announces it to
 // targetWindow. False when nothing was announced (and nothing is left open). A generated
 // name that already exists is never written into: another number is tried instead.
+// beforeAnnounce, when given, learns the section's number before the receiver can: a sender
+// that records what it sends writes its record before the receiver may look for it.
 bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data,
-                     uint32_t* sectionNumber = nullptr);
+                     uint32_t* sectionNumber = nullptr,
+                     const std::function<void(uint32_t sectionNumber)>& beforeAnnounce = nullptr);
 
 // An acknowledgement's handle: closed when it is a section this process sent and has not
 // yet seen acknowledged; anything else is left alone. True when a handle was closed.

@@ -157,6 +157,25 @@ TEST_F(TransportTest, HighCounterValuesGiveNegativeSectionNumbers) {
     EXPECT_EQ(arrivals.back().header.payloadLength, 6u);  // the receiver opened "_-5"
 }
 
+TEST_F(TransportTest, RecorderLearnsTheSectionBeforeTheReceiverIsTold) {
+    g_nextNumber = 77;
+    SetSectionNumberSource(FixedNumber);
+    std::vector<uint32_t> recorded;
+    bool announcedAlready = true;
+    const std::wstring text = L"record me";
+    uint32_t number = 0;
+    ASSERT_TRUE(PostSharedBlock(static_cast<uint32_t>(text.size() * 2), 300, receiver.handle(), text.data(),
+                                &number, [&](uint32_t section) {
+                                    recorded.push_back(section);
+                                    MSG queued;
+                                    announcedAlready = PeekMessageW(&queued, receiver.handle(), kDataReadyMessage,
+                                                                    kDataReadyMessage, PM_NOREMOVE);
+                                }));
+    EXPECT_EQ(recorded, std::vector<uint32_t>{77});
+    EXPECT_FALSE(announcedAlready);
+    EXPECT_TRUE(PumpUntil([&] { return !arrivals.empty(); }));
+}
+
 TEST_F(TransportTest, AcknowledgementClosesTheSentHandle) {
     ASSERT_TRUE(SendAndWait(L"ack me"));
     const uintptr_t handle = arrivals.back().header.senderSectionHandle;
