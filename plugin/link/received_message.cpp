@@ -8,7 +8,10 @@
 ReceivedMessage::ReceivedMessage(const std::wstring& text) {
     std::string utf8 = WideToUtf8(std::wstring(text.c_str()));
     if (utf8.empty() || !NestingWithin(utf8, kMaxReceivedNesting)) return;
-    document_.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    // The text is UTF-8 because it was just made so; an encoding that the message's own
+    // declaration names (or the lack of one) would make the parser turn character
+    // references into single bytes.
+    document_.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document_.Error()) {
         // The parser keeps what it read before the error; none of it is trusted.
         document_.Clear();

@@ -9,7 +9,7 @@
 
 class ReceivedMessage {
 public:
-    // The text up to its first NUL is parsed (as UTF-8, the parser detecting the encoding).
+    // The text up to its first NUL is parsed as UTF-8, whatever encoding it declares.
     explicit ReceivedMessage(const std::wstring& text);
     ReceivedMessage(const ReceivedMessage&) = delete;
     ReceivedMessage& operator=(const ReceivedMessage&) = delete;

@@ -333,18 +333,34 @@ TEST_F(ReceiveTest, OddLengthAndEmbeddedNulStillGiveTheDocument) {
 }
 
 TEST_F(ReceiveTest, NonAnsiAccountFieldsArriveIntact) {
-    std::wstring text =
-        L"<MessageCenter><Action Name='OnMailReceived'/><Data>"
-        L"<Account ID='1' Email='\u4e2d@example.cn' NewCount='2' IconIndex='0'/></Data></MessageCenter>";
-    std::wstring email;
-    sink.inspect = [&](TiXmlHandle root) {
-        AccountRecordList records;
-        ParseAccountList(root, records);
-        if (records.size() == 1) email = records[0]->Email;
-        DestroyAccountRecords(records);
+    // Written out or as character references, with or without a declaration, and whatever
+    // encoding a declaration names: the text travelled as UTF-16 and is read as such.
+    const struct {
+        const wchar_t* declaration;
+        const wchar_t* email;
+    } cases[] = {
+        {L"", L"\u4e2d\u00e9@example.cn"},
+        {L"", L"&#20013;&#xE9;@example.cn"},
+        {L"<?xml version='1.0'?>", L"&#20013;&#xE9;@example.cn"},
+        {L"<?xml version='1.0' encoding='UTF-16'?>", L"&#20013;&#xE9;@example.cn"},
+        {L"<?xml version='1.0' encoding='UTF-16'?>", L"\u4e2d\u00e9@example.cn"},
+        {L"<?xml version='1.0' encoding='gb2312'?>", L"&#x4E2D;&#233;@example.cn"},
     };
-    Deliver(Utf16Bytes(text), static_cast<uint32_t>(text.size() * 2));
-    EXPECT_EQ(email, L"\u4e2d@example.cn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.declaration, c.declaration + wcslen(c.declaration)));
+        std::wstring text = std::wstring(c.declaration) +
+                            L"<MessageCenter><Action Name='OnMailReceived'/><Data>"
+                            L"<Account ID='1' Email='" + c.email + L"' NewCount='2' IconIndex='0'/></Data></MessageCenter>";
+        std::wstring email;
+        sink.inspect = [&](TiXmlHandle root) {
+            AccountRecordList records;
+            ParseAccountList(root, records);
+            if (records.size() == 1) email = records[0]->Email;
+            DestroyAccountRecords(records);
+        };
+        Deliver(Utf16Bytes(text), static_cast<uint32_t>(text.size() * 2));
+        EXPECT_EQ(email, L"\u4e2d\u00e9@example.cn");
+    }
 }
 
 TEST(ReceiveMissing, SectionThatDoesNotOpenIsAcknowledgedWithZeros) {
