@@ -41,6 +41,9 @@ bool MessageCenterClient::Send(const std::wstring& action, const std::wstring& d
     if (!delegate) return false;
     // A fragment longer than the limit would only go out cut, that is with a wrong value.
     if (data.size() > kMaxFragmentUnits || extraAttributes.size() > kMaxFragmentUnits) return false;
+    // A character that no XML document may hold (a page's session id can carry any) would
+    // make the whole message malformed for the message center.
+    if (!XmlCanCarry(data) || !XmlCanCarry(extraAttributes)) return false;
     MessageCenterRequest request(delegate->GetReceiverName(), HandleValue(delegate->GetReceiverWindow()));
     request.kind = kKindWebMail;
     request.action = action;

@@ -28,6 +28,6 @@ public:
 
 private:
     // One request of kind 1 from the stored delegate; false when nothing could be sent
-    // (no delegate, or a fragment over the fragment limit).
+    // (no delegate, or a fragment over the fragment limit or with a character XML cannot hold).
     bool Send(const std::wstring& action, const std::wstring& data, const std::wstring& extraAttributes);
 };

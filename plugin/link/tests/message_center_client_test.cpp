@@ -188,9 +188,15 @@ TEST_F(RequestTest, NothingGoesOutCut) {
     MessageCenterClient client;
     client.Register(&delegate);
     ASSERT_TRUE(WaitFor(2));
+    // Either the whole message goes out, well-formed and with the same values, or nothing.
     // A session id whose fragment would pass the fragment limit (escaping counts too).
     client.ReportOpenURLResult(std::wstring(1000, L'z'), 1);
     client.ReportOpenURLResult(std::wstring(300, L'&'), 1);
+    // Session ids with characters that no XML document can hold, escaped or not.
+    client.ReportOpenURLResult(std::wstring(L"a\0b", 3), 1);
+    client.ReportOpenURLResult(L"a\x01" L"b", 1);
+    client.ReportOpenURLResult(L"a\xD800" L"b", 1);
+    client.ReportOpenURLResult(L"a\xFFFF", 1);
     // An envelope one unit over the envelope limit.
     MessageCenterRequest request(L"", 1);
     request.kind = kKindWebMail;
