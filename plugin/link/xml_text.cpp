@@ -13,6 +13,11 @@ std::wstring EscapeXml(const std::wstring& text) {
         case L'>': out += L"&gt;"; break;
         case L'\'': out += L"&apos;"; break;
         case L'"': out += L"&quot;"; break;
+        // A conforming parser turns these into spaces inside an attribute value; as
+        // references they keep their value.
+        case L'\t': out += L"&#9;"; break;
+        case L'\n': out += L"&#10;"; break;
+        case L'\r': out += L"&#13;"; break;
         default: out += c;
         }
     }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// The text with & < > ' " replaced by their entities, fit for an attribute value in either
-// kind of quotes or for element text.
+// The text with & < > ' " replaced by their entities and tab, LF and CR by character
+// references, fit for an attribute value in either kind of quotes or for element text.
 std::wstring EscapeXml(const std::wstring& text);
 
 // Whether an XML document can hold every character of the text, escaped or not: no NUL or

@@ -84,6 +84,8 @@ TEST(AccountRecords, NewCountAsNumber) {
 
 TEST(XmlText, EscapesTheFiveMarkupCharacters) {
     EXPECT_EQ(EscapeXml(L"a&b<c>d'e\"f\u4e2d"), L"a&amp;b&lt;c&gt;d&apos;e&quot;f\u4e2d");
+    // Line ends and tabs survive attribute-value normalisation only as references.
+    EXPECT_EQ(EscapeXml(L"a\tb\nc\rd"), L"a&#9;b&#10;c&#13;d");
 }
 
 std::string Nest(int depth, const std::string& inner = "") {
