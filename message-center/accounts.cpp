@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "file_text.h"
 #include "frame/text_conversion.h"
 
 std::vector<StandInAccount> DefaultAccounts() {
@@ -37,13 +38,8 @@ std::vector<StandInAccount> ParseAccounts(const std::string& content) {
 }
 
 bool LoadAccounts(const std::wstring& path, std::vector<StandInAccount>& accounts) {
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return false;
     std::string content;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
-    std::fclose(file);
+    if (!ReadWholeFile(path, &content)) return false;
     accounts = ParseAccounts(content);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_text.h"
 #include "frame/text_conversion.h"
 
 namespace {
@@ -74,13 +75,8 @@ bool AppendTranscript(const std::wstring& path, const TranscriptEntry& entry) {
 
 std::vector<TranscriptEntry> ReadTranscript(const std::wstring& path) {
     std::vector<TranscriptEntry> entries;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return entries;
     std::string content;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
-    std::fclose(file);
+    if (!ReadWholeFile(path, &content)) return entries;
     size_t start = 0, end;
     // Only whole lines: a record being written has no LF yet.
     while ((end = content.find('\n', start)) != std::string::npos) {
