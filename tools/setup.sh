@@ -37,9 +37,9 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
     log "installing ${missing[*]:-(package index only)}"
-    as_root apt-get update -qq >/dev/null
+    as_root apt-get update -qq -o DPkg::Lock::Timeout=600 >/dev/null
     if [ ${#missing[@]} -gt 0 ]; then
-        as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+        as_root apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null
     fi
 fi
 
