@@ -57,6 +57,11 @@ void SetSectionNumberSource(uint32_t (*source)()) {
 
 size_t OutstandingSectionCount() { return Outstanding().size(); }
 
+void CloseOutstandingSections() {
+    for (uintptr_t handle : Outstanding()) CloseHandle(reinterpret_cast<HANDLE>(handle));
+    Outstanding().clear();
+}
+
 bool AcknowledgeSentSection(uintptr_t sectionHandle) {
     if (Outstanding().erase(sectionHandle) == 0) return false;
     CloseHandle(reinterpret_cast<HANDLE>(sectionHandle));

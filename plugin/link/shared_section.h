@@ -30,6 +30,10 @@ bool AcknowledgeSentSection(uintptr_t sectionHandle);
 // Sent sections still awaiting their acknowledgement.
 size_t OutstandingSectionCount();
 
+// Closes every sent section still awaiting its acknowledgement (a process that stops serving
+// leaves nothing open behind it).
+void CloseOutstandingSections();
+
 // Replaces the source of section numbers (the performance counter); null restores it.
 void SetSectionNumberSource(uint32_t (*source)());
 
