@@ -1,8 +1,5 @@
 #include "bridge/stdio_channel.h"
 
-#include <fcntl.h>
-#include <io.h>
-
 namespace {
 
 class HandleSource : public ByteSource {
@@ -40,10 +37,28 @@ private:
 
 }  // namespace
 
-StdioChannel::StdioChannel() : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    // The length prefixes are binary: no text-mode translation of either stream.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
+namespace {
+
+// Takes the standard handle for the channel alone: not inherited, and replaced for everyone
+// else by the NUL device.
+HANDLE TakeStandardHandle(DWORD which, DWORD access) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE nul = CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
+                             nullptr);
+    if (nul != INVALID_HANDLE_VALUE) SetStdHandle(which, nul);
+    return handle;
+}
+
+}  // namespace
+
+// Read and written through the system's handles, so no text-mode translation touches the
+// binary length prefixes.
+StdioChannel::StdioChannel()
+    : input_(TakeStandardHandle(STD_INPUT_HANDLE, GENERIC_READ)),
+      output_(TakeStandardHandle(STD_OUTPUT_HANDLE, GENERIC_WRITE)),
+      ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     reader_ = std::thread([this] { ReadLoop(); });
 }
 
@@ -54,7 +69,7 @@ StdioChannel::~StdioChannel() {
 }
 
 void StdioChannel::ReadLoop() {
-    HandleSource source(GetStdHandle(STD_INPUT_HANDLE));
+    HandleSource source(input_);
     for (;;) {
         IncomingFrame frame = ReadFrame(source);
         const bool last = frame.status == FrameStatus::End;
@@ -80,7 +95,7 @@ bool StdioChannel::Take(IncomingFrame* frame) {
 
 bool StdioChannel::Send(const std::string& json) {
     if (writeFailed_) return false;
-    HandleSink sink(GetStdHandle(STD_OUTPUT_HANDLE));
+    HandleSink sink(output_);
     for (const std::string& message : OutgoingMessages(json, nextChunk_++)) {
         if (!WriteFrame(sink, message)) {
             writeFailed_ = true;

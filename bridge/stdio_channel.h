@@ -1,6 +1,8 @@
 // The process's standard streams as the native-messaging channel. Standard input is read on a
 // thread of its own, so that the main thread stays free for the hidden windows' messages;
 // whole messages are handed over through a queue whose event the main loop waits on.
+// The process's standard handles are pointed at NUL: a program the bridge starts (the
+// notification library starts the message center) must not write into the browser's pipe.
 #pragma once
 
 #include <deque>
@@ -28,6 +30,8 @@ public:
 private:
     void ReadLoop();
 
+    HANDLE input_;
+    HANDLE output_;
     HANDLE ready_;
     std::mutex lock_;
     std::deque<IncomingFrame> queue_;
