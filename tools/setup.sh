@@ -11,7 +11,9 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev cmake ninja-build make dpkg-dev osslsigncode openssl
-          wine wine32:i386 googletest)
+          wine wine32:i386 googletest chromium)
+# Node and npm drive the browser test; a machine without them gets Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -57,5 +59,15 @@ fetch_source() { # package, a file that shows the unpacked tree is complete
 }
 fetch_source tinyxml tinyxml.h
 fetch_source duktape src/duktape.c
+
+# The DevTools client of the browser test, from npm into the build folder; it drives the
+# installed chromium and never downloads a browser.
+node_dir="$build_dir/node"
+if [ ! -d "$node_dir/node_modules/puppeteer-core" ]; then
+    log "installing puppeteer-core into $node_dir"
+    mkdir -p "$node_dir"
+    PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$node_dir" --no-audit --no-fund --silent \
+        puppeteer-core@24 >/dev/null
+fi
 
 "$repo_root/tools/wine-prefix.sh" prepare
