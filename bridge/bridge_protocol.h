@@ -10,6 +10,8 @@
 //                                                   was found (library loaded and trusted)
 //   {"session":S,"id":I,"exception":T}              the call's arguments were refused
 //   {"session":S,"event":F,"args":[...]}            call the page's function F
+//   {"session":S,"reachable":R}                     the session found the message center by
+//                                                   itself (its retry after a start)
 //   {"error":T[,"session":S][,"id":I]}              a message that could not be served
 //   {"chunk":N,"part":i,"parts":n,"text":T}         part of a message over the size limit
 #pragma once

@@ -55,10 +55,14 @@ void BridgeServer::HandleMessage(const std::string& text) {
         if (sessions_.size() >= kMaxSessions) return Error(kErrorTooManySessions, context);
         const std::string head = SessionHead(session);
         Output output = output_;
-        EventSink events = [output, head](const char* event, const std::string& argsJson) {
+        PageLink link;
+        link.events = [output, head](const char* event, const std::string& argsJson) {
             output(head + Field(kEventField, JsonString(event)) + Field(kArgsField, argsJson) + "}");
         };
-        sessions_[session] = factory_(std::move(events));
+        link.state = [output, head](bool reachable) {
+            output(head + Field(kReachableField, reachable ? "true" : "false") + "}");
+        };
+        sessions_[session] = factory_(std::move(link));
         output_(SessionHead(session) + Field(kOpenedField, "true") + "}");
         return;
     }

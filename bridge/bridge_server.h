@@ -14,6 +14,13 @@
 // What a session tells its page: the event (the page function's name) and its arguments as a
 // JSON array text.
 using EventSink = std::function<void(const char* event, const std::string& argsJson)>;
+// What a session tells its page unasked about the message center: found (true) or lost.
+using StateSink = std::function<void(bool reachable)>;
+
+struct PageLink {
+    EventSink events;
+    StateSink state;
+};
 
 // A call's answer: whether the request went out, and whether the message center was found.
 struct CallAnswer {
@@ -29,7 +36,7 @@ public:
 
 class BridgeServer {
 public:
-    using SessionFactory = std::function<std::unique_ptr<PageSession>(EventSink events)>;
+    using SessionFactory = std::function<std::unique_ptr<PageSession>(PageLink link)>;
     // Receives each whole outgoing message (JSON text).
     using Output = std::function<void(const std::string& json)>;
 

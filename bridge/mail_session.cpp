@@ -83,7 +83,7 @@ void CountUnforcedGetInfos() {
 
 }  // namespace
 
-MailSession::MailSession(EventSink events) : events_(std::move(events)) {
+MailSession::MailSession(PageLink link) : events_(std::move(link.events)), state_(std::move(link.state)) {
     if (!RegisterSessionWindowClass(WindowProc)) return;
     hiddenWindow_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
@@ -104,7 +104,8 @@ LRESULT CALLBACK MailSession::WindowProc(HWND window, UINT message, WPARAM wPara
     auto* session = reinterpret_cast<MailSession*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!session) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_TIMER && wParam == kRetryTimerId) {
-        session->EnsureMessageCenter(false);
+        // The page's next call will be sent; its immediate answer should say so.
+        if (session->EnsureMessageCenter(false) && session->state_) session->state_(true);
         KillTimer(window, kRetryTimerId);
         return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -17,7 +17,7 @@ class MailSession : public PageSession,
                     public SE_NOTIFY::ReceiverDelegate,
                     public SE_NOTIFY::IUloSeNotifyEvent {
 public:
-    explicit MailSession(EventSink events);
+    explicit MailSession(PageLink link);
     // Kills the retry timer and destroys the hidden window.
     ~MailSession() override;
     MailSession(const MailSession&) = delete;
@@ -45,6 +45,7 @@ private:
     HWND GetInfos(bool forced);
 
     EventSink events_;
+    StateSink state_;
     HWND hiddenWindow_ = nullptr;
     HMODULE notifyLibrary_ = nullptr;
     LoadNotifyExeFunc loadNotifyExe_ = nullptr;

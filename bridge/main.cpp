@@ -39,7 +39,7 @@ std::vector<std::string> Arguments() {
 // Serves until standard input ends; then every session's window is destroyed and every section
 // still awaiting its acknowledgement is closed.
 int Serve(StdioChannel& channel) {
-    BridgeServer server([](EventSink events) { return std::make_unique<MailSession>(std::move(events)); },
+    BridgeServer server([](PageLink link) { return std::make_unique<MailSession>(std::move(link)); },
                         [&channel](const std::string& json) { channel.Send(json); });
     for (;;) {
         const HANDLE ready = channel.readyEvent();

@@ -66,6 +66,7 @@ var ZezoPageMessages = (function () {
       return { event: message.event, args: message.args.slice() };
     }
     if (message.lost === true) return { lost: true };
+    if (message.id === undefined && typeof message.reachable === "boolean") return { reachable: message.reachable };
     if (!isId(message.id)) return null;
     if (typeof message.exception === "string") return { id: message.id, exception: message.exception };
     if (typeof message.result === "boolean")

@@ -131,6 +131,10 @@
 
   function fromBridge(message) {
     if (message.event) return callPage(message.event, message.args);
+    if (message.id === undefined && typeof message.reachable === "boolean") {
+      reachable = message.reachable;
+      return;
+    }
     if (message.lost) {
       // Every open call is answered false; the next call starts the bridge again.
       reachable = false;

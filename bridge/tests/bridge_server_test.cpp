@@ -12,15 +12,15 @@ namespace {
 
 struct Recorded {
     std::vector<PageRequest> calls;
-    std::vector<EventSink> sinks;
+    std::vector<PageLink> sinks;
     int live = 0;
     bool reachable = true;
 };
 
 class FakeSession : public PageSession {
 public:
-    FakeSession(Recorded* record, EventSink events) : record_(record) {
-        record_->sinks.push_back(std::move(events));
+    FakeSession(Recorded* record, PageLink link) : record_(record) {
+        record_->sinks.push_back(std::move(link));
         ++record_->live;
     }
     ~FakeSession() override { --record_->live; }
@@ -36,7 +36,7 @@ private:
 class BridgeServerTest : public ::testing::Test {
 protected:
     BridgeServerTest()
-        : server_([this](EventSink events) { return std::make_unique<FakeSession>(&record_, std::move(events)); },
+        : server_([this](PageLink link) { return std::make_unique<FakeSession>(&record_, std::move(link)); },
                   [this](const std::string& json) { out_.push_back(json); }) {}
 
     // The one message sent in answer to text.
@@ -110,8 +110,10 @@ TEST_F(BridgeServerTest, EventsCarryTheirSessionAndEachPageGetsItsOwn) {
     Answer(R"({"session":2,"open":true})");
     ASSERT_EQ(record_.sinks.size(), 2u);
     out_.clear();
-    record_.sinks[1]("onNpOpenUrl", R"(["u","s",7,1])");
-    EXPECT_EQ(out_, std::vector<std::string>{R"({"session":2,"event":"onNpOpenUrl","args":["u","s",7,1]})"});
+    record_.sinks[1].events("onNpOpenUrl", R"(["u","s",7,1])");
+    record_.sinks[0].state(true);
+    EXPECT_EQ(out_, (std::vector<std::string>{R"({"session":2,"event":"onNpOpenUrl","args":["u","s",7,1]})",
+                                              R"({"session":1,"reachable":true})"}));
 }
 
 TEST_F(BridgeServerTest, ClosingEndsTheSessionAndTheEndOfInputEndsAll) {

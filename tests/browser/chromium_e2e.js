@@ -179,8 +179,14 @@ async function main() {
     await onlyTheSevenMethods(page);
     await argumentRules(page);
 
-    // The page's first call started the message center through the library; once it runs, a
-    // forced MailGetInfos is sent and its list reaches onNpGetMailInfo.
+    // The page's first call started the message center through the library; the bridge's
+    // look three seconds later registered, and told the page, whose calls now answer true.
+    await waitFor("the registration", () => received().some((a) => a.Name === "RegisterInterface"), 60000);
+    await sleep(1000);
+    check(await page.evaluate(() => document.getElementById("mailcheck").MailGetInfos(true)) === true,
+          "after the bridge found the message center by itself, a call answers true at once");
+
+    // A forced MailGetInfos is sent and its list reaches onNpGetMailInfo.
     await waitFor("the message center", () => page.evaluate(() =>
       document.getElementById("mailcheck").MailGetInfos.promise(true)), 60000);
     const fixture = path.join(repo, "tests/e2e/fixtures/accounts.txt");
