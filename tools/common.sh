@@ -25,3 +25,14 @@ prepare_build_and_wine() {
     trap '"$repo_root/tools/wine-prefix.sh" stop' EXIT
     "$repo_root/tools/wine-prefix.sh" trust
 }
+
+# Asks every message center still running (left from an earlier run) to quit, until none
+# answers: a clean start for a run that starts its own.
+quit_message_centers() {
+    local status
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        status=0
+        "$repo_root/tools/wine-run.sh" "$build_dir/bin/message-center.exe" --quit >/dev/null 2>&1 || status=$?
+        [ "$status" = 1 ] && break
+    done
+}

@@ -9,11 +9,7 @@ prepare_build_and_wine
 demo="$build_dir/demo-chromium"
 rm -rf "$demo"
 mkdir -p "$demo"
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-    status=0
-    "$repo_root/tools/wine-run.sh" "$build_dir/bin/message-center.exe" --quit >/dev/null 2>&1 || status=$?
-    [ "$status" = 1 ] && break
-done
+quit_message_centers
 transcript="$demo/transcript.txt"
 export ZEZO_MC_TRANSCRIPT="Z:${transcript//\//\\}"
 export ZEZO_MC_LIFETIME=600
@@ -22,20 +18,14 @@ export ZEZO_MC_LIFETIME=600
 export NODE_PATH="$build_dir/node/node_modules"
 node -e '
 const path = require("path");
-const puppeteer = require("puppeteer-core");
 const { serve } = require(path.join(process.argv[1], "tests/browser/serve.js"));
+const { launchWithExtension } = require(path.join(process.argv[1], "tests/browser/launch.js"));
 (async () => {
   const [repo, profile] = process.argv.slice(1);
-  const extension = path.join(repo, "extension");
   const headless = !process.env.DISPLAY;
   const server = await serve(path.join(repo, "examples"));
   const url = `http://127.0.0.1:${server.address().port}/page.html`;
-  const browser = await puppeteer.launch({
-    executablePath: "/usr/bin/chromium", headless, userDataDir: profile, defaultViewport: null,
-    ignoreDefaultArgs: ["--disable-extensions"],
-    args: ["--no-sandbox", "--disable-gpu", "--disable-features=DisableLoadExtensionCommandLineSwitch",
-           `--disable-extensions-except=${extension}`, `--load-extension=${extension}`],
-  });
+  const browser = await launchWithExtension(repo, profile, headless);
   const page = await browser.newPage();
   await page.goto(url);
   console.log(`demo: ${url}`);

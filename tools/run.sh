@@ -11,11 +11,7 @@ source "$(dirname "$0")/common.sh"
 prepare_build_and_wine
 if [ $# -eq 0 ]; then
     # A clean start: no message center left running, no old transcript.
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        status=0
-        "$repo_root/tools/wine-run.sh" "$build_dir/bin/message-center.exe" --quit >/dev/null 2>&1 || status=$?
-        [ "$status" = 1 ] && break
-    done
+    quit_message_centers
     transcript="$build_dir/round-trip-transcript.txt"
     rm -f "$transcript"
     export ZEZO_MC_TRANSCRIPT="Z:${transcript//\//\\}"

@@ -8,15 +8,14 @@ const fs = require("fs");
 const path = require("path");
 const crypto = require("crypto");
 const { execFile } = require("child_process");
-const puppeteer = require("puppeteer-core");
 const { serve } = require("./serve.js");
+const { launchWithExtension } = require("./launch.js");
 
 const repo = process.env.ZEZO_REPO;
 const bin = process.env.ZEZO_BIN;
 const runDir = process.env.ZEZO_RUN_DIR;
 const profile = process.env.ZEZO_PROFILE;
 const transcript = process.env.ZEZO_TRANSCRIPT;
-const extension = path.join(repo, "extension");
 const METHODS = ["MailAddAccout", "MailSetting", "MailGetInfos", "MailRead",
                  "SendAutoLoginWebFormResult", "SendAutoLoginURLResult", "SendOpenUrlResult"];
 
@@ -162,14 +161,7 @@ async function main() {
 
   const server = await serve(path.join(repo, "examples"));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const browser = await puppeteer.launch({
-    executablePath: process.env.ZEZO_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    userDataDir: profile,
-    ignoreDefaultArgs: ["--disable-extensions"],
-    args: ["--no-sandbox", "--disable-gpu", "--disable-features=DisableLoadExtensionCommandLineSwitch",
-           `--disable-extensions-except=${extension}`, `--load-extension=${extension}`],
-  });
+  const browser = await launchWithExtension(repo, profile, true);
   try {
     const page = await browser.newPage();
     page.on("console", (m) => { if (m.type() === "error") console.log(`page console: ${m.text()}`); });
