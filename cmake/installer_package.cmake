@@ -9,8 +9,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/code_signing.cmake)
 find_program(ZEZO_WIXL wixl REQUIRED)
 set(ZEZO_PACKAGE_SOURCE ${PROJECT_SOURCE_DIR}/installer/zezo-daduz.wxs CACHE INTERNAL "")
 set(ZEZO_VERSION_HEADER ${PROJECT_SOURCE_DIR}/plugin/frame/plugin_version.h CACHE INTERNAL "")
-# The package's upgrade code: product codes are made from it and the version, so that each
-# version has its own and the same version always the same.
+# The package's upgrade code, shared by every version so that a newer package finds and
+# replaces an older one: never change it. Product codes are made from it and the version, so
+# that each version has its own and the same version always the same.
 set(ZEZO_UPGRADE_CODE 7F061316-E74D-4535-ACE7-C920A7353EAD CACHE INTERNAL "")
 
 function(zezo_plugin_version out)
@@ -50,7 +51,8 @@ function(zezo_add_installer_package target)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage} ${out_dir}
     COMMAND ${CMAKE_COMMAND} -E copy ${ZEZO_PACKAGE_SOURCE} $<TARGET_FILE:${P_DLL}> ${stage}
-    COMMAND ${ZEZO_WIXL} -a x86 -D Version=${P_VERSION} -D ProductCode=${product_code}
+    COMMAND ${ZEZO_WIXL} -a x86 -D Version=${P_VERSION} -D UpgradeCode=${ZEZO_UPGRADE_CODE}
+            -D ProductCode=${product_code}
             -D PluginFile=$<TARGET_FILE_NAME:${P_DLL}> -o ${unsigned} ${stage}/${source_name}
     ${sign}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${unsigned}
