@@ -1,6 +1,8 @@
 // Who the bridge is to the browsers, in one place: its native-messaging name, the extension
 // allowed to start it (Chromium-family browsers know the extension by the id its public key
 // gives it, Firefox by the id in its manifest), and where its host manifests are.
+// cmake/bridge_manifests.cmake reads these definitions for the installer package: keep each
+// on one line.
 #pragma once
 
 constexpr char kHostName[] = "com.ulo.zezo_daduz";
@@ -8,7 +10,8 @@ constexpr char kHostDescription[] = "Zezo Daduz mail-check bridge to the message
 constexpr char kChromiumExtensionOrigin[] = "chrome-extension://pepdmkemibjjdfkomhklpbopdoccikml/";
 constexpr char kFirefoxExtensionId[] = "zezo-daduz@ulo.example";
 
-// The host manifests, beside zezo-bridge.exe.
+// The program, and its host manifests beside it.
+constexpr char kProgramFile[] = "zezo-bridge.exe";
 constexpr wchar_t kChromiumManifestFile[] = L"com.ulo.zezo_daduz.json";
 constexpr wchar_t kFirefoxManifestFile[] = L"com.ulo.zezo_daduz.firefox.json";
 

@@ -17,13 +17,7 @@ std::wstring ProgramFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-std::wstring ProgramPath() {
-    wchar_t buffer[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
-}
-
-std::string ManifestText(const std::string& exePath, const char* listName, const char* entry) {
+std::string ManifestText(const char* exePath, const char* listName, const char* entry) {
     std::string text = "{\n  \"name\": " + JsonString(kHostName) + ",\n  \"description\": " +
                        JsonString(kHostDescription) + ",\n  \"path\": " + JsonString(exePath) +
                        ",\n  \"type\": \"stdio\",\n  \"" + listName + "\": [" + JsonString(entry) + "]\n}\n";
@@ -88,12 +82,12 @@ bool DeleteIfPresent(const std::wstring& path) {
 
 }  // namespace
 
-std::string ChromiumManifestText(const std::string& exePath) {
-    return ManifestText(exePath, "allowed_origins", kChromiumExtensionOrigin);
+std::string ChromiumManifestText() {
+    return ManifestText(kProgramFile, "allowed_origins", kChromiumExtensionOrigin);
 }
 
-std::string FirefoxManifestText(const std::string& exePath) {
-    return ManifestText(exePath, "allowed_extensions", kFirefoxExtensionId);
+std::string FirefoxManifestText() {
+    return ManifestText(kProgramFile, "allowed_extensions", kFirefoxExtensionId);
 }
 
 bool CallerAllowed(const std::vector<std::string>& arguments, const std::string& chromiumManifest,
@@ -112,10 +106,9 @@ void ReadInstalledManifests(std::string* chromium, std::string* firefox) {
 
 bool RegisterHost() {
     const std::wstring folder = ProgramFolder();
-    const std::string exePath = WideToUtf8(ProgramPath());
-    if (folder.empty() || exePath.empty()) return false;
-    bool ok = WriteWholeFile(folder + kChromiumManifestFile, ChromiumManifestText(exePath));
-    ok = WriteWholeFile(folder + kFirefoxManifestFile, FirefoxManifestText(exePath)) && ok;
+    if (folder.empty()) return false;
+    bool ok = WriteWholeFile(folder + kChromiumManifestFile, ChromiumManifestText());
+    ok = WriteWholeFile(folder + kFirefoxManifestFile, FirefoxManifestText()) && ok;
     ok = SetKeyDefault(kChromeHostsKey, folder + kChromiumManifestFile) && ok;
     ok = SetKeyDefault(kEdgeHostsKey, folder + kChromiumManifestFile) && ok;
     ok = SetKeyDefault(kFirefoxHostsKey, folder + kFirefoxManifestFile) && ok;

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// The manifests' texts for a bridge at exePath (UTF-8).
-std::string ChromiumManifestText(const std::string& exePath);
-std::string FirefoxManifestText(const std::string& exePath);
+// The manifests' texts. They name the program without a folder: the browsers on Windows read
+// the path relative to the manifest, which lies beside the program.
+std::string ChromiumManifestText();
+std::string FirefoxManifestText();
 
 // Whether the browser's arguments name an allowed caller. Chromium-family browsers pass the
 // extension's origin ("chrome-extension://id/") first; Firefox passes the manifest's path and

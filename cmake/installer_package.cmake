@@ -1,10 +1,13 @@
 # The plug-in's Windows Installer package, built with wixl from installer/zezo-daduz.wxs.
 #   zezo_plugin_version(out [PATCH_OFFSET n])  the version of plugin/frame/plugin_version.h
 #                                              as a.b.c.d (the patch raised by n)
-#   zezo_add_installer_package(target DLL dll-target VERSION a.b.c.d OUTPUT file.msi)
-#                                              builds and signs the package of that DLL
+#   zezo_add_installer_package(target DLL dll-target BRIDGE bridge-target VERSION a.b.c.d
+#                              OUTPUT file.msi)
+#                                              builds and signs the package of that DLL, with
+#                                              the native-messaging bridge and its manifests
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/code_signing.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/bridge_manifests.cmake)
 
 find_program(ZEZO_WIXL wixl REQUIRED)
 set(ZEZO_PACKAGE_SOURCE ${PROJECT_SOURCE_DIR}/installer/zezo-daduz.wxs CACHE INTERNAL "")
@@ -39,7 +42,7 @@ function(zezo_plugin_version out)
 endfunction()
 
 function(zezo_add_installer_package target)
-  cmake_parse_arguments(P "" "DLL;VERSION;OUTPUT" "" ${ARGN})
+  cmake_parse_arguments(P "" "DLL;BRIDGE;VERSION;OUTPUT" "" ${ARGN})
   string(UUID product_code NAMESPACE ${ZEZO_UPGRADE_CODE} NAME "zezo_daduz ${P_VERSION}" TYPE SHA1 UPPER)
   get_filename_component(out_dir ${P_OUTPUT} DIRECTORY)
   set(unsigned ${P_OUTPUT}.unsigned)
@@ -47,16 +50,29 @@ function(zezo_add_installer_package target)
   set(stage ${CMAKE_CURRENT_BINARY_DIR}/${target}-stage)
   get_filename_component(source_name ${ZEZO_PACKAGE_SOURCE} NAME)
   zezo_sign_file_command(sign ${unsigned} ${P_OUTPUT})
+  set(manifests ${CMAKE_CURRENT_BINARY_DIR}/${target}-manifests)
+  zezo_bridge_manifests(${manifests})
+  zezo_host_identity_value(chromium_manifest kChromiumManifestFile)
+  zezo_host_identity_value(firefox_manifest kFirefoxManifestFile)
+  set(host_keys)
+  foreach(key kChromeHostsKey kEdgeHostsKey kFirefoxHostsKey)
+    zezo_host_identity_value(value ${key})
+    string(SUBSTRING ${key} 1 -1 name)
+    list(APPEND host_keys -D "${name}=${value}")
+  endforeach()
   add_custom_command(OUTPUT ${P_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage} ${out_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${ZEZO_PACKAGE_SOURCE} $<TARGET_FILE:${P_DLL}> ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZEZO_PACKAGE_SOURCE} $<TARGET_FILE:${P_DLL}>
+            $<TARGET_FILE:${P_BRIDGE}> ${manifests}/${chromium_manifest} ${manifests}/${firefox_manifest} ${stage}
     COMMAND ${ZEZO_WIXL} -a x86 -D Version=${P_VERSION} -D UpgradeCode=${ZEZO_UPGRADE_CODE}
             -D ProductCode=${product_code}
-            -D PluginFile=$<TARGET_FILE_NAME:${P_DLL}> -o ${unsigned} ${stage}/${source_name}
+            -D PluginFile=$<TARGET_FILE_NAME:${P_DLL}> -D BridgeFile=$<TARGET_FILE_NAME:${P_BRIDGE}>
+            -D ChromiumManifest=${chromium_manifest} -D FirefoxManifest=${firefox_manifest} ${host_keys}
+            -o ${unsigned} ${stage}/${source_name}
     ${sign}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${unsigned}
-    DEPENDS ${ZEZO_PACKAGE_SOURCE} ${P_DLL} zezo_signing_keys
+    DEPENDS ${ZEZO_PACKAGE_SOURCE} ${P_DLL} ${P_BRIDGE} ${ZEZO_HOST_IDENTITY} zezo_signing_keys
     COMMENT "Making the installer package ${P_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${P_OUTPUT})
