@@ -155,6 +155,11 @@ async function argumentRules(page) {
 }
 
 async function main() {
+  // The page-world script and the content script must run on the same pages.
+  const scripts = JSON.parse(fs.readFileSync(path.join(repo, "extension/manifest.json"), "utf8")).content_scripts;
+  check(scripts.length === 2 && JSON.stringify(scripts[0].matches) === JSON.stringify(scripts[1].matches),
+        "both content scripts run on the same mail-site origins");
+
   // A clean start: no message center left from earlier runs.
   for (let i = 0; i < 10 && (await messageCenter("--quit")) !== 1; i++);
   fs.rmSync(transcript, { force: true });
