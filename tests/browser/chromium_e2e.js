@@ -231,8 +231,10 @@ async function main() {
     const pids = fs.readFileSync(pidsFile, "utf8").trim().split("\n");
     check(pids.length === 1, "one bridge served the page so far");
     // The wrapper's pid is its time limit's; the bridge is that process's child.
-    const children = await new Promise((resolve) =>
-      execFile("pgrep", ["-P", pids[0]], (error, stdout) => resolve(String(stdout).trim().split(/\s+/).filter(Boolean))));
+    let children = [];
+    try {
+      children = fs.readFileSync(`/proc/${pids[0]}/task/${pids[0]}/children`, "utf8").trim().split(/\s+/).filter(Boolean);
+    } catch (e) {}
     check(children.length === 1, `the bridge process was found (${children})`);
     for (const child of children) process.kill(Number(child), "SIGKILL");
     await waitFor("the page to hear of the lost bridge", () => page.evaluate(() => window.__lost > 0));
