@@ -101,6 +101,16 @@ MailSession::~MailSession() {
 }
 
 LRESULT CALLBACK MailSession::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Nothing may unwind through the system's dispatch: a notification that cannot be handled
+    // (out of memory for a huge list) is dropped.
+    try {
+        return HandleWindowMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT MailSession::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* session = reinterpret_cast<MailSession*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!session) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_TIMER && wParam == kRetryTimerId) {

@@ -36,6 +36,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     bool LoadNotifyLibrary();
     // Finds the message center (registering with a window new to the session), or asks the

@@ -46,13 +46,16 @@ int Serve(StdioChannel& channel) {
         MsgWaitForMultipleObjects(1, &ready, FALSE, INFINITE, QS_ALLINPUT);
         IncomingFrame frame;
         while (channel.Take(&frame)) {
-            switch (frame.status) {
-            case FrameStatus::Message: server.HandleMessage(frame.text); break;
-            case FrameStatus::TooLarge: server.HandleTooLarge(frame.declaredLength); break;
-            case FrameStatus::End:
+            if (frame.status == FrameStatus::End) {
                 server.CloseAll();
                 CloseOutstandingSections();
                 return kExitServed;
+            }
+            // A message that cannot be served (out of memory) is dropped; serving goes on.
+            try {
+                if (frame.status == FrameStatus::Message) server.HandleMessage(frame.text);
+                else server.HandleTooLarge(frame.declaredLength);
+            } catch (...) {
             }
         }
         MSG message;

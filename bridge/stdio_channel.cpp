@@ -70,21 +70,30 @@ StdioChannel::~StdioChannel() {
 
 void StdioChannel::ReadLoop() {
     HandleSource source(input_);
-    for (;;) {
-        IncomingFrame frame = ReadFrame(source);
-        const bool last = frame.status == FrameStatus::End;
-        {
+    try {
+        for (;;) {
+            IncomingFrame frame = ReadFrame(source);
+            if (frame.status == FrameStatus::End) break;
             std::lock_guard<std::mutex> guard(lock_);
             queue_.push_back(std::move(frame));
             SetEvent(ready_);
         }
-        if (last) return;
+    } catch (...) {
+        // Out of memory for a message: the stream cannot be followed any further, which ends
+        // it as the end of input does.
     }
+    std::lock_guard<std::mutex> guard(lock_);
+    inputEnded_ = true;
+    SetEvent(ready_);
 }
 
 bool StdioChannel::Take(IncomingFrame* frame) {
     std::lock_guard<std::mutex> guard(lock_);
     if (queue_.empty()) {
+        if (inputEnded_) {
+            *frame = IncomingFrame();  // status End
+            return true;
+        }
         ResetEvent(ready_);
         return false;
     }

@@ -22,7 +22,8 @@ public:
 
     // Signalled while messages wait in the queue.
     HANDLE readyEvent() const { return ready_; }
-    // The next received frame; false when none waits. A frame of status End is the last.
+    // The next received frame; false when none waits. Once the input has ended, a frame of
+    // status End follows the last message.
     bool Take(IncomingFrame* frame);
     // Frames and writes one message, splitting it into parts when it is too large.
     bool Send(const std::string& json);
@@ -35,6 +36,7 @@ private:
     HANDLE ready_;
     std::mutex lock_;
     std::deque<IncomingFrame> queue_;
+    bool inputEnded_ = false;   // after the queued frames, the input has ended
     std::thread reader_;
     uint32_t nextChunk_ = 1;
     bool writeFailed_ = false;
