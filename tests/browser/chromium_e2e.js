@@ -226,6 +226,22 @@ async function main() {
     check(bigSeen.length === big.length && bigSeen.digest === sha256(big),
           `the list of ${(bigBytes / 1048576).toFixed(1)} MiB arrived whole`);
 
+    // A second page gets a session of its own: the message center's notification for the page
+    // that registered last reaches that page only.
+    const second = await browser.newPage();
+    await second.goto(`${origin}/page.html`, { waitUntil: "load" });
+    await watchPage(second);
+    await waitFor("the second page's session", () => second.evaluate(() =>
+      document.getElementById("mailcheck").MailGetInfos.promise(true)));
+    const before = (await seen(page, "onNpOpenUrl")).length;
+    check(await messageCenter("--send", "OpenURL", "--url", url, "--session-id", "s-2", "--frame-id", "2") === 0,
+          "the message center sent OpenURL to the second page");
+    const secondOpened = await waitFor("onNpOpenUrl in the second page", () =>
+      seen(second, "onNpOpenUrl").then((s) => s.length && s));
+    check(secondOpened[0].args[1] === "s-2", "the second page received its navigation request");
+    check((await seen(page, "onNpOpenUrl")).length === before, "the first page did not");
+    await second.close();
+
     // A bridge that dies: the page hears of it, and the next call starts a new one.
     const pidsFile = path.join(profile, "bridge-pids");
     const pids = fs.readFileSync(pidsFile, "utf8").trim().split("\n");
