@@ -1,6 +1,7 @@
 #include "bridge/mail_session.h"
 
 #include <climits>
+#include <vector>
 
 #include <shlwapi.h>
 
@@ -16,6 +17,7 @@
 #include "frame/text_conversion.h"
 #include "link/account_records.h"
 #include "link/message_readers.h"
+#include "link/shared_section.h"
 #include "link/transport.h"
 
 namespace {
@@ -36,6 +38,16 @@ constexpr char kGetMailInfoEvent[] = "onNpGetMailInfo";
 constexpr char kOpenUrlEvent[] = "onNpOpenUrl";
 constexpr char kAutoLoginWebFormEvent[] = "onNpAutoLoginWebForm";
 constexpr char kAutoLoginURLEvent[] = "onNpAutoLoginURL";
+
+// Windows of ended sessions, kept for the acknowledgements still due to them.
+std::vector<HWND>& RetiredWindows() {
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+// A retired window is kept only this long, counted in sessions ended after it: an
+// acknowledgement that never comes does not keep windows without bound.
+constexpr size_t kMaxRetiredWindows = 64;
 
 ATOM RegisterSessionWindowClass(WNDPROC procedure) {
     static ATOM atom = 0;
@@ -94,7 +106,16 @@ MailSession::~MailSession() {
     if (hiddenWindow_) {
         KillTimer(hiddenWindow_, kRetryTimerId);
         SetWindowLongPtrW(hiddenWindow_, GWLP_USERDATA, 0);
-        DestroyWindow(hiddenWindow_);
+        if (OutstandingSectionCount() == 0) {
+            DestroyWindow(hiddenWindow_);
+        } else {
+            std::vector<HWND>& retired = RetiredWindows();
+            if (retired.size() >= kMaxRetiredWindows) {
+                DestroyWindow(retired.front());
+                retired.erase(retired.begin());
+            }
+            retired.push_back(hiddenWindow_);
+        }
     }
     // The library stays loaded for the life of the process, as in the plug-in: the message
     // center it started does not depend on this session.
@@ -110,9 +131,24 @@ LRESULT CALLBACK MailSession::WindowProc(HWND window, UINT message, WPARAM wPara
     }
 }
 
+void MailSession::DestroyRetiredWindows() {
+    std::vector<HWND> retired;
+    retired.swap(RetiredWindows());
+    for (HWND window : retired) DestroyWindow(window);
+}
+
+size_t MailSession::RetiredWindowCount() { return RetiredWindows().size(); }
+
 LRESULT MailSession::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* session = reinterpret_cast<MailSession*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!session) return DefWindowProcW(window, message, wParam, lParam);
+    if (!session) {
+        // A retired window: sections are closed on acknowledgement, notifications answered
+        // unread; once nothing awaits an acknowledgement, the retired windows go.
+        if (!HandleTransportMessage(message, wParam, nullptr, window, lParam))
+            return DefWindowProcW(window, message, wParam, lParam);
+        if (OutstandingSectionCount() == 0) DestroyRetiredWindows();
+        return 0;
+    }
     if (message == WM_TIMER && wParam == kRetryTimerId) {
         // The page's next call will be sent; its immediate answer should say so.
         if (session->EnsureMessageCenter(false) && session->state_) session->state_(true);

@@ -18,10 +18,17 @@ class MailSession : public PageSession,
                     public SE_NOTIFY::IUloSeNotifyEvent {
 public:
     explicit MailSession(PageLink link);
-    // Kills the retry timer and destroys the hidden window.
+    // Kills the retry timer and retires the hidden window: it stays only while sections that
+    // this process sent still await their acknowledgement, which it takes (and closes the
+    // section) without passing anything on; notifications reaching it are read and
+    // acknowledged, and dropped.
     ~MailSession() override;
     MailSession(const MailSession&) = delete;
     MailSession& operator=(const MailSession&) = delete;
+
+    // Destroys every retired window now (when the bridge stops serving).
+    static void DestroyRetiredWindows();
+    static size_t RetiredWindowCount();
 
     CallAnswer Call(const PageRequest& request) override;
 

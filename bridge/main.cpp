@@ -48,6 +48,7 @@ int Serve(StdioChannel& channel) {
         while (channel.Take(&frame)) {
             if (frame.status == FrameStatus::End) {
                 server.CloseAll();
+                MailSession::DestroyRetiredWindows();
                 CloseOutstandingSections();
                 return kExitServed;
             }

@@ -51,7 +51,19 @@ void Notify(FakeMessageCenter& center, HWND target, const std::wstring& body) {
     }
 }
 
-TEST(MailSession, RegistersItsOwnWindowAndSendsThePageRequests) {
+// Sections this process sent and windows of ended sessions are process-wide: every test
+// starts without any.
+class MailSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    static void Clean() {
+        MailSession::DestroyRetiredWindows();
+        CloseOutstandingSections();
+    }
+};
+
+TEST_F(MailSessionTest, RegistersItsOwnWindowAndSendsThePageRequests) {
     FakeMessageCenter center;
     Page page;
     ASSERT_NE(page.session->hiddenWindow(), nullptr);
@@ -106,7 +118,7 @@ const NotificationCase kNotifications[] = {
     {L"<Action Name='OnSysRestart'/>", nullptr, "", false},
 };
 
-TEST(MailSession, NotificationsBecomeThePagesCallsWithThePluginsArguments) {
+TEST_F(MailSessionTest, NotificationsBecomeThePagesCallsWithThePluginsArguments) {
     FakeMessageCenter center;
     Page page;
     ASSERT_TRUE(page.session->Call(Request(PageMethod::MailSetting)).result);
@@ -132,16 +144,48 @@ TEST(MailSession, NotificationsBecomeThePagesCallsWithThePluginsArguments) {
     EXPECT_EQ(center.ActionNames()[center.blocks.size() - 1], L"RegisterInterface");
 }
 
-TEST(MailSession, EndingASessionDestroysItsWindow) {
+TEST_F(MailSessionTest, EndingASessionDestroysItsWindowOnceItsSectionsAreAcknowledged) {
     FakeMessageCenter center;
     auto page = std::make_unique<Page>();
     HWND window = page->session->hiddenWindow();
     ASSERT_TRUE(IsWindow(window));
+    // Sent, but not yet read by the message center: the window waits for the acknowledgements.
+    ASSERT_TRUE(page->session->Call(Request(PageMethod::MailSetting)).result);
+    ASSERT_GE(OutstandingSectionCount(), 3u);
     page.reset();
+    EXPECT_TRUE(IsWindow(window));
+    ASSERT_TRUE(center.WaitForBlocks(3));
+    for (int i = 0; i < 20 && IsWindow(window); ++i) {
+        FakeMessageCenter::PumpPending();
+        Sleep(10);
+    }
+    EXPECT_EQ(OutstandingSectionCount(), 0u);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(MailSession::RetiredWindowCount(), 0u);
+
+    // Without a pending section the window goes at once.
+    Page idle;
+    window = idle.session->hiddenWindow();
+    idle.session.reset();
     EXPECT_FALSE(IsWindow(window));
 }
 
-TEST(MailSession, OutstandingSectionsCanAllBeClosed) {
+TEST_F(MailSessionTest, ARetiredWindowAnswersNotificationsUnreadAndGoesWhenServingStops) {
+    FakeMessageCenter center;
+    center.acknowledge = false;
+    auto page = std::make_unique<Page>();
+    HWND window = page->session->hiddenWindow();
+    ASSERT_TRUE(page->session->Call(Request(PageMethod::MailSetting)).result);
+    ASSERT_TRUE(center.WaitForBlocks(3));
+    page.reset();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(MailSession::RetiredWindowCount(), 1u);
+    Notify(center, window, L"<Action Name='OpenURL' URL='u' SessionID='s'/>");  // no page to call
+    MailSession::DestroyRetiredWindows();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(MailSessionTest, OutstandingSectionsCanAllBeClosed) {
     FakeMessageCenter center;
     center.acknowledge = false;
     Page page;
