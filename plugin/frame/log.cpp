@@ -29,7 +29,7 @@ std::string FormatLogLine(const SYSTEMTIME& time, const char* category, const ch
     return line;
 }
 
-bool WriteLog(const char* category, const char* text) {
+bool WriteLog(const char* category, const char* text) noexcept {
     if (!g_sink) return false;
     GetLocalTime(&g_lastTime);
     if (std::fprintf(g_sink, kLineFormat, g_lastTime.wHour, g_lastTime.wMinute, g_lastTime.wSecond,

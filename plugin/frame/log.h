@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-bool WriteLog(const char* category, const char* text);
+bool WriteLog(const char* category, const char* text) noexcept;
 
 // Attaches a stream as the sink (the log then owns it and closes it at unload or on the next
 // attach); null detaches and closes the current one.
