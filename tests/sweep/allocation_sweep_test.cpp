@@ -106,6 +106,7 @@ protected:
         baselineWindows = HiddenWindowCount();
         baselineMemory = fake.liveAllocations();
         baselineHandles = HandleCount();
+        if (!baselineHandles) std::printf("sweep: the process handle count is not available here\n");
     }
     ~AllocationSweep() override {
         witness.Destroy(funcs, fake);
