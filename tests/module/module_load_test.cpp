@@ -43,6 +43,31 @@ Exports Bind(HMODULE module) {
             reinterpret_cast<NP_GetMIMEDescriptionFunc>(GetProcAddress(module, "NP_GetMIMEDescription"))};
 }
 
+// The plug-in at `path`, loaded and embedded as a browser does, up to NPP_SetWindow with
+// `page` as the browser's window. Check HasFatalFailure() after it.
+struct Embedded {
+    HMODULE module = nullptr;
+    Exports np = {};
+    NPPluginFuncs funcs = {};
+    NPP_t npp = {};
+};
+
+void LoadAndEmbed(const std::wstring& path, FakeBrowser& browser, HWND page, Embedded* e) {
+    e->module = LoadLibraryW(path.c_str());
+    ASSERT_NE(e->module, nullptr);
+    e->np = Bind(e->module);
+    ASSERT_TRUE(e->np.getEntryPoints && e->np.initialize && e->np.shutdown && e->np.mimeDescription);
+    EXPECT_STREQ(e->np.mimeDescription(), "application/x-npulozezodaduz");
+    e->funcs.size = sizeof e->funcs;
+    ASSERT_EQ(e->np.getEntryPoints(&e->funcs), NPERR_NO_ERROR);
+    ASSERT_EQ(e->np.initialize(browser.table()), NPERR_NO_ERROR);
+    char mime[] = "application/x-npulozezodaduz";
+    ASSERT_EQ(e->funcs.newp(mime, &e->npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
+    NPWindow window = {};
+    window.window = page;
+    EXPECT_EQ(e->funcs.setwindow(&e->npp, &window), NPERR_NO_ERROR);
+}
+
 }  // namespace
 
 TEST(ModuleLoad, VersionResourceNamesTheMimeType) {
@@ -72,23 +97,13 @@ TEST(ModuleLoad, FullInstanceLifeSurvivesAnUnloadAndReload) {
     HWND page = CreateWindowExW(0, L"STATIC", L"page", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        HMODULE module = LoadLibraryW(PluginPath().c_str());
-        ASSERT_NE(module, nullptr);
-        Exports np = Bind(module);
-        ASSERT_TRUE(np.getEntryPoints && np.initialize && np.shutdown && np.mimeDescription);
-        EXPECT_STREQ(np.mimeDescription(), "application/x-npulozezodaduz");
-
-        NPPluginFuncs funcs = {};
-        funcs.size = sizeof funcs;
-        ASSERT_EQ(np.getEntryPoints(&funcs), NPERR_NO_ERROR);
-        ASSERT_EQ(np.initialize(browser.table()), NPERR_NO_ERROR);
-
-        char mime[] = "application/x-npulozezodaduz";
-        NPP_t npp = {};
-        ASSERT_EQ(funcs.newp(mime, &npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
-        NPWindow window = {};
-        window.window = page;
-        EXPECT_EQ(funcs.setwindow(&npp, &window), NPERR_NO_ERROR);
+        Embedded e;
+        LoadAndEmbed(PluginPath(), browser, page, &e);
+        if (HasFatalFailure()) return;
+        HMODULE module = e.module;
+        Exports& np = e.np;
+        NPPluginFuncs& funcs = e.funcs;
+        NPP_t& npp = e.npp;
         // The hidden window is there, titled and findable, in this process.
         HWND hidden = FindWindowW(L"CreateInstanceInZezoDaduzWindowClass",
                                   L"{326CBDFC-CB6F-4F86-8F14-EF8EB280DF59}");
@@ -152,19 +167,11 @@ TEST(ModuleLoad, PluginInAFolderApartFindsTheLibraryBesideItself) {
     FakeMessageCenter center;   // found by either library, so nothing is started
     FakeBrowser browser;
 
-    HMODULE module = LoadLibraryW(plugin.c_str());
-    ASSERT_NE(module, nullptr);
-    Exports np = Bind(module);
-    NPPluginFuncs funcs = {};
-    funcs.size = sizeof funcs;
-    ASSERT_EQ(np.getEntryPoints(&funcs), NPERR_NO_ERROR);
-    ASSERT_EQ(np.initialize(browser.table()), NPERR_NO_ERROR);
-    char mime[] = "application/x-npulozezodaduz";
-    NPP_t npp = {};
-    ASSERT_EQ(funcs.newp(mime, &npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
-    NPWindow window = {};
-    window.window = GetDesktopWindow();
-    ASSERT_EQ(funcs.setwindow(&npp, &window), NPERR_NO_ERROR);
+    Embedded e;
+    LoadAndEmbed(plugin, browser, GetDesktopWindow(), &e);
+    if (HasFatalFailure()) return;
+    NPPluginFuncs& funcs = e.funcs;
+    NPP_t& npp = e.npp;
     NPObject* scriptable = nullptr;
     ASSERT_EQ(funcs.getvalue(&npp, NPPVpluginScriptableNPObject, &scriptable), NPERR_NO_ERROR);
 
@@ -185,6 +192,6 @@ TEST(ModuleLoad, PluginInAFolderApartFindsTheLibraryBesideItself) {
     browser.table()->releaseobject(scriptable);
     EXPECT_EQ(funcs.destroy(&npp, nullptr), NPERR_NO_ERROR);
     FakeMessageCenter::PumpPending();
-    EXPECT_EQ(np.shutdown(), NPERR_NO_ERROR);
-    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(e.np.shutdown(), NPERR_NO_ERROR);
+    EXPECT_TRUE(FreeLibrary(e.module));
 }

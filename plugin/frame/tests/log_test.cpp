@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/log.h"
+#include "frame/tests/file_contents.h"
 
 TEST(Log, WithoutSinkNothingIsWritten) {
     AttachLogSink(nullptr);
@@ -55,17 +56,6 @@ std::wstring TempLogPath() {
     return path;
 }
 
-std::string FileText(const std::wstring& path) {
-    std::string text;
-    if (std::FILE* file = _wfopen(path.c_str(), L"rb")) {
-        char buffer[512];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
-        std::fclose(file);
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST(Log, LinesGoToTheSinkAttachedAtTheTimeOnly) {
@@ -77,7 +67,7 @@ TEST(Log, LinesGoToTheSinkAttachedAtTheTimeOnly) {
     AttachLogSink(nullptr);
     EXPECT_FALSE(WriteLog("Msg", "three"));
 
-    const std::string firstText = FileText(first), secondText = FileText(second);
+    const std::string firstText = FileContents(first), secondText = FileContents(second);
     DeleteFileW(first.c_str());
     DeleteFileW(second.c_str());
     ASSERT_EQ(firstText.size(), std::string("[hh:mm:ss mmm] [Msg] one\n").size()) << firstText;
