@@ -93,11 +93,10 @@ bool ScriptObjectBase::Invoke(NPIdentifier name, const NPVariant* args, uint32_t
     if (found == methods.end()) return false;
     MethodHandler handler = found->second.handler;
     // Page script run from inside the handler may drop the last reference to this object;
-    // hold one until the handler is done, and touch nothing of the object afterwards.
-    NPN_RetainObject(this);
-    bool completed = (this->*handler)(args, argCount, result);
-    NPN_ReleaseObject(this);
-    return completed;
+    // hold one until the handler is done (or has failed), and touch nothing of the object
+    // afterwards.
+    const std::unique_ptr<NPObject, void (*)(NPObject*)> held(NPN_RetainObject(this), &NPN_ReleaseObject);
+    return (this->*handler)(args, argCount, result);
 }
 
 bool ScriptObjectBase::InvokeDefault(const NPVariant*, uint32_t, NPVariant*) { return false; }
