@@ -92,6 +92,7 @@ bool FakeMessageCenter::Send(HWND target, const std::wstring& text) {
         return false;
     }
     sent_.push_back(section);
+    lastSentNumber_ = number;
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     bool Send(HWND target, const std::wstring& text);
     // Sections sent and not acknowledged yet.
     size_t UnacknowledgedCount() const { return sent_.size(); }
+    // The section number of the last block sent.
+    int32_t LastSentNumber() const { return lastSentNumber_; }
 
     std::vector<ReceivedBlock> blocks;
     bool acknowledge = true;        // post 40345 back after reading
@@ -48,6 +50,7 @@ private:
     void Acknowledged(WPARAM handle);
     HWND window_ = nullptr;
     std::vector<HANDLE> sent_;
+    int32_t lastSentNumber_ = 0;
 };
 
 // The value of attribute `name` in the first element `element` of an envelope text (a plain

@@ -20,6 +20,7 @@
 #include "frame/entry_points.h"
 #include "frame/plugin_identity.h"
 #include "link/shared_section.h"
+#include "live_blocks.h"
 
 namespace {
 
@@ -106,7 +107,12 @@ protected:
         baselineWindows = HiddenWindowCount();
         baselineMemory = fake.liveAllocations();
         baselineHandles = HandleCount();
-        if (!baselineHandles) std::printf("sweep: the process handle count is not available here\n");
+        baselineReferences = witness.object->referenceCount;
+        static bool told = false;
+        if (!baselineHandles && !told) {
+            told = true;
+            std::printf("sweep: the process handle count is not available here\n");
+        }
     }
     ~AllocationSweep() override {
         witness.Destroy(funcs, fake);
@@ -151,6 +157,9 @@ protected:
         EXPECT_EQ(fake.pageCalls[0].function, "onNpGetMailInfo");
         ASSERT_EQ(fake.pageCalls[0].args.size(), 1u);
         EXPECT_EQ(fake.pageCalls[0].args[0].text, "1;user1@example.com;1;0|");
+        // What the test keeps of each round trip, so that the plug-in's memory can be counted.
+        center.blocks.clear();
+        center.blocks.shrink_to_fit();
     }
 
     // What must hold after every N, once the scenario's own leftovers are torn down.
@@ -160,16 +169,22 @@ protected:
         EXPECT_EQ(center.UnacknowledgedCount(), 0u) << scenario << " N=" << n << ": received blocks unacknowledged";
         EXPECT_EQ(HiddenWindowCount(), baselineWindows) << scenario << " N=" << n << ": hidden windows";
         EXPECT_EQ(fake.liveAllocations(), baselineMemory) << scenario << " N=" << n << ": browser memory";
+        EXPECT_EQ(witness.object->referenceCount, baselineReferences)
+            << scenario << " N=" << n << ": references to the page's object";
         EXPECT_FALSE(KillTimer(witnessWindow, kRetryTimer)) << scenario << " N=" << n << ": retry timer armed";
         if (baselineHandles) EXPECT_EQ(HandleCount(), baselineHandles) << scenario << " N=" << n << ": handles";
     }
 
     // Runs setUp (not failed), then action with the Nth request failing, then check and tearDown
     // (not failed), for N = 1, 2, ... until the action completes without reaching N.
+    // With countMemory, the live blocks must be the same after every N: a failure path that
+    // forgets memory shows up. (Not for scenarios that end instances: an ended instance is
+    // kept until the process ends.)
     long Sweep(const std::string& scenario, const std::function<void()>& setUp,
                const std::function<void()>& action, const std::function<void(long n)>& check,
-               const std::function<void()>& tearDown) {
+               const std::function<void()>& tearDown, bool countMemory = true) {
         long n = 1;
+        long liveBefore = -1;
         for (;; ++n) {
             setUp();
             bool escaped = false;
@@ -186,6 +201,10 @@ protected:
             tearDown();
             ExpectNothingLeftBehind(scenario, n);
             RoundTrip();
+            const long live = LiveBlocks();
+            if (countMemory && liveBefore >= 0)
+                EXPECT_EQ(live, liveBefore) << scenario << " N=" << n << ": blocks of memory left behind";
+            liveBefore = live;
             if (::testing::Test::HasFailure() || !fired) break;
             if (n >= kMaxRequests) {
                 ADD_FAILURE() << scenario << ": still failing after " << n << " requests";
@@ -228,8 +247,18 @@ protected:
             [&](long n) {
                 PumpUntil([] { return OutstandingSectionCount() == 0; });
                 EXPECT_EQ(center.acknowledged.size(), acknowledgedBefore + 1) << name << " N=" << n;
+                // Acknowledged, the message center has closed its handle: a handle the plug-in
+                // kept would keep the section alive.
+                const std::wstring section = L"WY_IPC_FILEMAPPING_MAPPING_" + std::to_wstring(center.LastSentNumber());
+                HANDLE open = OpenFileMappingW(FILE_MAP_READ, FALSE, section.c_str());
+                EXPECT_EQ(open, nullptr) << name << " N=" << n << ": the received section is still open";
+                if (open) CloseHandle(open);
             },
-            [] {});
+            [] {},
+            // TinyXML links a node to its document only after parsing it whole: a node whose
+            // parse fails for memory is lost with it. Only the parser's memory; every other
+            // check holds.
+            false);
     }
 
     FakeBrowser fake;
@@ -242,6 +271,7 @@ protected:
     int baselineWindows = 0;
     size_t baselineMemory = 0;
     DWORD baselineHandles = 0;
+    uint32_t baselineReferences = 0;
 };
 
 TEST_F(AllocationSweep, LoadAndEmbed) {
@@ -259,7 +289,7 @@ TEST_F(AllocationSweep, LoadAndEmbed) {
                 EXPECT_EQ(page.npp.pdata, nullptr) << n << ": a failed NPP_New left instance data";
             }
         },
-        [&] { page.Destroy(funcs, fake); });
+        [&] { page.Destroy(funcs, fake); }, false);
 }
 
 TEST_F(AllocationSweep, PageMethods) {
@@ -308,7 +338,8 @@ TEST_F(AllocationSweep, Destroy) {
         [&] {
             page.live = false;
             page.Destroy(funcs, fake);
-        });
+        },
+        false);
 }
 
 TEST_F(AllocationSweep, Shutdown) {
