@@ -172,7 +172,9 @@ protected:
         EXPECT_EQ(witness.object->referenceCount, baselineReferences)
             << scenario << " N=" << n << ": references to the page's object";
         EXPECT_FALSE(KillTimer(witnessWindow, kRetryTimer)) << scenario << " N=" << n << ": retry timer armed";
-        if (baselineHandles) EXPECT_EQ(HandleCount(), baselineHandles) << scenario << " N=" << n << ": handles";
+        if (baselineHandles) {
+            EXPECT_EQ(HandleCount(), baselineHandles) << scenario << " N=" << n << ": handles";
+        }
     }
 
     // Runs setUp (not failed), then action with the Nth request failing, then check and tearDown
@@ -202,8 +204,9 @@ protected:
             ExpectNothingLeftBehind(scenario, n);
             RoundTrip();
             const long live = LiveBlocks();
-            if (countMemory && liveBefore >= 0)
+            if (countMemory && liveBefore >= 0) {
                 EXPECT_EQ(live, liveBefore) << scenario << " N=" << n << ": blocks of memory left behind";
+            }
             liveBefore = live;
             if (::testing::Test::HasFailure() || !fired) break;
             if (n >= kMaxRequests) {
