@@ -14,9 +14,11 @@
 #include "controller/message_number.h"
 #include "controller/tick_clock.h"
 #include "controller/trusted_library.h"
+#include "frame/guard.h"
 #include "frame/text_conversion.h"
 #include "link/account_records.h"
 #include "link/message_readers.h"
+#include "link/protocol.h"
 #include "link/shared_section.h"
 #include "link/transport.h"
 
@@ -25,11 +27,9 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"ZezoDaduzBridgeSessionWindow";
 
 // Fields of a notification's "Action" element.
-constexpr char kSessionIdAttribute[] = "SessionID";
 constexpr char kUrlAttribute[] = "URL";
 constexpr char kFrameIdAttribute[] = "FrameID";
 constexpr char kOpenTypeAttribute[] = "OpenType";
-constexpr wchar_t kInitSession[] = L"init";
 constexpr int32_t kDefaultFrameId = 0;
 constexpr int32_t kDefaultOpenType = 1;
 
@@ -124,11 +124,8 @@ MailSession::~MailSession() {
 LRESULT CALLBACK MailSession::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // Nothing may unwind through the system's dispatch: a notification that cannot be handled
     // (out of memory for a huge list) is dropped.
-    try {
-        return HandleWindowMessage(window, message, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+    return Guarded("bridge session window", LRESULT(0),
+                   [&] { return HandleWindowMessage(window, message, wParam, lParam); });
 }
 
 void MailSession::DestroyRetiredWindows() {
@@ -276,5 +273,5 @@ void MailSession::OnNotifyEvent(HWND window, const std::wstring& actionName, TiX
             events_(kAutoLoginURLEvent, ArgsJson().Text(field(kUrlAttribute)).Text(sessionId).Number(frameId())
                                             .Number(openType()).Text(data).Done());
     }
-    if (initStep && sessionId == kInitSession) client_.GetAccountList();
+    if (initStep && sessionId == kRegisterSessionId) client_.GetAccountList();
 }

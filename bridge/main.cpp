@@ -19,6 +19,7 @@
 #include "bridge/json_value.h"
 #include "bridge/mail_session.h"
 #include "bridge/stdio_channel.h"
+#include "frame/guard.h"
 #include "frame/text_conversion.h"
 #include "link/shared_section.h"
 
@@ -53,11 +54,10 @@ int Serve(StdioChannel& channel) {
                 return kExitServed;
             }
             // A message that cannot be served (out of memory) is dropped; serving goes on.
-            try {
+            Guarded("bridge message", [&] {
                 if (frame.status == FrameStatus::Message) server.HandleMessage(frame.text);
                 else server.HandleTooLarge(frame.declaredLength);
-            } catch (...) {
-            }
+            });
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -85,11 +85,5 @@ int Run() {
 
 }  // namespace
 
-int main() {
-    try {
-        return Run();
-    } catch (...) {
-        // Nothing may escape into the system's handlers; the browser sees the host end.
-        return kExitRefused;
-    }
-}
+// Nothing may escape into the system's handlers; the browser sees the host end.
+int main() { return Guarded("bridge", int(kExitRefused), [] { return Run(); }); }

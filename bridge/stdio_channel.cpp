@@ -1,5 +1,7 @@
 #include "bridge/stdio_channel.h"
 
+#include "frame/guard.h"
+
 namespace {
 
 class HandleSource : public ByteSource {
@@ -70,18 +72,17 @@ StdioChannel::~StdioChannel() {
 
 void StdioChannel::ReadLoop() {
     HandleSource source(input_);
-    try {
+    // Out of memory for a message: the stream cannot be followed any further, which ends it
+    // as the end of input does.
+    Guarded("bridge input", [&] {
         for (;;) {
             IncomingFrame frame = ReadFrame(source);
-            if (frame.status == FrameStatus::End) break;
+            if (frame.status == FrameStatus::End) return;
             std::lock_guard<std::mutex> guard(lock_);
             queue_.push_back(std::move(frame));
             SetEvent(ready_);
         }
-    } catch (...) {
-        // Out of memory for a message: the stream cannot be followed any further, which ends
-        // it as the end of input does.
-    }
+    });
     std::lock_guard<std::mutex> guard(lock_);
     inputEnded_ = true;
     SetEvent(ready_);

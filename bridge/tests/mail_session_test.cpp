@@ -138,7 +138,9 @@ TEST_F(MailSessionTest, NotificationsBecomeThePagesCallsWithThePluginsArguments)
         center.WaitForBlocks(before + 1, c.asksForList ? 2000 : 200);
         const std::vector<std::wstring> names = center.ActionNames();
         const std::vector<std::wstring> sent(names.begin() + before, names.end());
-        if (c.asksForList) EXPECT_EQ(sent, std::vector<std::wstring>{L"Mail_GetAccountList"});
+        if (c.asksForList) {
+            EXPECT_EQ(sent, std::vector<std::wstring>{L"Mail_GetAccountList"});
+        }
     }
     // A restart notification registers again.
     EXPECT_EQ(center.ActionNames()[center.blocks.size() - 1], L"RegisterInterface");
