@@ -16,6 +16,8 @@ class MessageCenterStandIn {
 public:
     MessageCenterStandIn(std::wstring transcriptPath, std::optional<std::wstring> accountsPath);
 
+    void SetFaults(const StandInFaults& faults) { faults_ = faults; }
+
     // Creates the titled window (never shown) and arms the lifetime timer.
     bool Create(unsigned lifetimeSeconds);
     HWND window() const { return window_; }
@@ -32,4 +34,5 @@ private:
     std::optional<std::wstring> accountsPath_;
     HWND window_ = nullptr;
     HWND registered_ = nullptr;
+    StandInFaults faults_;
 };

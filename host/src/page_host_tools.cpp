@@ -7,6 +7,7 @@
 #include "child_process.h"
 #include "file_text.h"
 #include "page_state.h"
+#include "process_stats.h"
 #include "text_utf8.h"
 
 namespace {
@@ -117,6 +118,20 @@ duk_ret_t Load(duk_context* ctx) {
     return 0;
 }
 
+// host.processStats(): {privateBytes, handles, windows} of the host process (handles -1: unknown).
+duk_ret_t Stats(duk_context* ctx) {
+    if (PageEnding()) return ThrowPageEnded(ctx);
+    ProcessStats stats = ReadProcessStats();
+    duk_push_object(ctx);
+    duk_push_number(ctx, static_cast<double>(stats.privateBytes));
+    duk_put_prop_string(ctx, -2, "privateBytes");
+    duk_push_number(ctx, static_cast<double>(stats.handles));
+    duk_put_prop_string(ctx, -2, "handles");
+    duk_push_number(ctx, static_cast<double>(stats.windows));
+    duk_put_prop_string(ctx, -2, "windows");
+    return 1;
+}
+
 }  // namespace
 
 void InstallHostTools(duk_context* ctx, duk_idx_t hostIndex, EventLoop* loop) {
@@ -128,6 +143,7 @@ void InstallHostTools(duk_context* ctx, duk_idx_t hostIndex, EventLoop* loop) {
         duk_idx_t arguments;
     } tools[] = {
         {"run", Run, 2}, {"start", Start, 1}, {"readFile", ReadFileText, 1}, {"env", Env, 1}, {"load", Load, 1},
+        {"processStats", Stats, 0},
     };
     for (const auto& tool : tools) {
         duk_push_c_function(ctx, tool.function, tool.arguments);
