@@ -118,13 +118,20 @@ duk_ret_t Load(duk_context* ctx) {
     return 0;
 }
 
-// host.processStats(): {privateBytes, handles, windows} of the host process (handles -1: unknown).
+// host.processStats(): {privateBytes, heapBytes, handles, windows} of the host process after a
+// garbage collection (handles -1: unknown).
 duk_ret_t Stats(duk_context* ctx) {
     if (PageEnding()) return ThrowPageEnded(ctx);
+    // Garbage the script engine has not collected yet is not what the page holds: collect it
+    // (twice, so that what finalizers released goes too) before measuring.
+    duk_gc(ctx, 0);
+    duk_gc(ctx, 0);
     ProcessStats stats = ReadProcessStats();
     duk_push_object(ctx);
     duk_push_number(ctx, static_cast<double>(stats.privateBytes));
     duk_put_prop_string(ctx, -2, "privateBytes");
+    duk_push_number(ctx, static_cast<double>(stats.heapBytes));
+    duk_put_prop_string(ctx, -2, "heapBytes");
     duk_push_number(ctx, static_cast<double>(stats.handles));
     duk_put_prop_string(ctx, -2, "handles");
     duk_push_number(ctx, static_cast<double>(stats.windows));

@@ -64,6 +64,24 @@ uint64_t PrivateCommittedBytes() {
     return total;
 }
 
+uint64_t BusyHeapBytes() {
+    std::vector<HANDLE> heaps(64);
+    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (count > heaps.size()) {
+        heaps.resize(count);
+        count = GetProcessHeaps(count, heaps.data());
+    }
+    uint64_t total = 0;
+    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
 BOOL CALLBACK CountOwnWindow(HWND window, LPARAM count) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -76,6 +94,7 @@ BOOL CALLBACK CountOwnWindow(HWND window, LPARAM count) {
 ProcessStats ReadProcessStats() {
     ProcessStats stats;
     stats.privateBytes = PrivateCommittedBytes();
+    stats.heapBytes = BusyHeapBytes();
     stats.handles = CountOwnHandles();
     EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&stats.windows));
     return stats;

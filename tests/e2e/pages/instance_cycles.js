@@ -1,19 +1,20 @@
 // Embeddings come and go in one page host: each cycle embeds the plug-in, does a round trip
 // (MailGetInfos(true) -> the account list back through onNpGetMailInfo) and destroys it.
-// After a warm-up, the cycles must leave the host's private memory, kernel handles and
-// windows where they were: every instance, its window, its sections and its library
+// After a warm-up, the cycles must leave the host's memory, kernel handles and windows
+// where they were: every instance, its window, its sections and its library
 // reference are given back. Prints the figures.
 host.load("../lib/harness.js");
 PAGE = "instance_cycles.js";
 
 var CYCLES = Number(host.env("ZEZO_E2E_CYCLES") || 1000);
 var WARM_UP = 50;
-// The heaps of the host and of Wine's loader grow in 64 KiB steps for a few hundred cycles
-// before they settle, so memory is judged over the second half of the cycles: a leaked
-// instance with its object and method table (over half a kilobyte) would add hundreds of
-// kilobytes there. A leaked section is a handle; a leaked hidden window a window.
-var MAX_SECOND_HALF_GROWTH = 128 * 1024;
-var MAX_TOTAL_GROWTH = 1024 * 1024;
+// Heaps commit pages in 64 KiB steps and settle over the first few hundred cycles, so the
+// bytes in use in the heaps (after a garbage collection of the page's script) are what is
+// judged, over the second half of the cycles: even the smallest leak, an instance object of
+// about a hundred bytes, adds some 50 KB there. Committed memory is held to a coarse bound.
+// A leaked section is a handle; a leaked hidden window a window.
+var MAX_SECOND_HALF_HEAP_GROWTH = 4096;
+var MAX_PRIVATE_GROWTH = 1024 * 1024;
 var MAX_HANDLE_GROWTH = 4;
 
 var lists = 0;
@@ -56,8 +57,8 @@ function quarter(n) {
     cycles(CYCLES / 4, function () {
       var s = host.processStats();
       if (n === 2) half = s;
-      console.log("after " + (n * CYCLES / 4) + " cycles: private bytes " + s.privateBytes + ", handles " + s.handles +
-                  ", windows " + s.windows);
+      console.log("after " + (n * CYCLES / 4) + " cycles: private bytes " + s.privateBytes + ", heap bytes " +
+                  s.heapBytes + ", handles " + s.handles + ", windows " + s.windows);
       next();
     });
   };
@@ -68,8 +69,8 @@ run([
   function (next) {
     settle(function () {
       start = host.processStats();
-      console.log("after the warm-up: private bytes " + start.privateBytes + ", handles " + start.handles +
-                  ", windows " + start.windows);
+      console.log("after the warm-up: private bytes " + start.privateBytes + ", heap bytes " + start.heapBytes +
+                  ", handles " + start.handles + ", windows " + start.windows);
       next();
     }, 100);
   },
@@ -83,9 +84,10 @@ run([
       console.log("handles: " + start.handles + " -> " + end.handles + " (" + (end.handles - start.handles) + ")");
       console.log("windows: " + start.windows + " -> " + end.windows + " (" + (end.windows - start.windows) + ")");
       check(start.handles >= 0, "the handle count can be read");
-      check(end.privateBytes - half.privateBytes <= MAX_SECOND_HALF_GROWTH,
-            "private memory stays flat over the second half (" + (end.privateBytes - half.privateBytes) + ")");
-      check(end.privateBytes - start.privateBytes <= MAX_TOTAL_GROWTH, "private memory growth in all");
+      console.log("heap bytes in use: " + start.heapBytes + " -> " + end.heapBytes + " (" +
+                  (end.heapBytes - start.heapBytes) + "; over the second half " + (end.heapBytes - half.heapBytes) + ")");
+      check(end.heapBytes - half.heapBytes <= MAX_SECOND_HALF_HEAP_GROWTH, "heap bytes in use stay flat");
+      check(end.privateBytes - start.privateBytes <= MAX_PRIVATE_GROWTH, "committed private memory stays bounded");
       check(end.handles - start.handles <= MAX_HANDLE_GROWTH, "handles stay flat");
       eq(end.windows, start.windows, "windows");
       next();
