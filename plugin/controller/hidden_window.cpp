@@ -1,6 +1,7 @@
 #include "controller/hidden_window.h"
 
 #include "controller/actions_constants.h"
+#include "frame/guard.h"
 #include "frame/hidden_window_class.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "link/protocol.h"
@@ -34,9 +35,8 @@ bool AnswerCloseRequest(UINT message, WPARAM wParam, LRESULT* answer) {
     }
 }
 
-}  // namespace
-
-LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The procedure's work; HiddenWindowProc runs it behind the barrier.
+LRESULT HandleHiddenWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT answer = 0;
     if (AnswerCloseRequest(message, wParam, &answer)) return answer;
     if (message == WM_NCDESTROY || message == WM_DESTROY) {
@@ -67,4 +67,11 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     if (HandleTransportMessage(message, wParam, plugin, window, lParam)) return 0;
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Guarded("hidden window", LRESULT(0),
+                   [&] { return HandleHiddenWindowMessage(window, message, wParam, lParam); });
 }

@@ -46,15 +46,22 @@ NPError ZezoDaduzPlugin::Init(NPP instance, uint16_t, int16_t, char*[], char*[],
 NPError ZezoDaduzPlugin::UnInit(NPSavedData**) {
     WriteLog("msg", "ZezoDaduzPlugin UnInit");
     tornDown_ = true;
+    // Each step clears what it releases before releasing it, so that a second pass after a
+    // failure does only what is left.
+    if (HWND own = hiddenWindow) {
+        hiddenWindow = nullptr;
+        // Acknowledgements addressed to the window can no longer arrive.
+        AbandonSentSections(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(own)));
+        // Gone with the window: its property and its retry timer.
+        DestroyOwnedHiddenWindow(own, this);
+    }
+    ZezoDaduzScriptObject* object = scriptObject;
+    scriptObject = nullptr;
+    // A page that still holds the object gets false from every method from here on.
+    if (object) object->plugin = nullptr;
     // The browser forgets this NPP; nothing may reach the instance through it again.
     if (npp && npp->pdata == static_cast<PluginBase*>(this)) npp->pdata = nullptr;
-    // Gone with the window: its property, its retry timer and its place for acknowledgements.
-    DestroyOwnedHiddenWindow(hiddenWindow, this);
-    hiddenWindow = nullptr;
-    if (ZezoDaduzScriptObject* object = scriptObject) {
-        scriptObject = nullptr;
-        // A page that still holds the object gets false from every method from here on.
-        object->plugin = nullptr;
+    if (object) {
         // The creation reference; the browser's own references keep the object alive. Its
         // deallocation may delete this instance: nothing of it is touched afterwards.
         NPN_ReleaseObject(object);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "frame/guard.h"
 #include "link/protocol.h"
 
 namespace {
@@ -152,7 +153,12 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
 
         // The handle stays open until the receiver acknowledges: it keeps the section alive.
         const auto handle = reinterpret_cast<uintptr_t>(section);
-        Outstanding()[handle] = SentSection{targetWindow, senderWindow, ++g_sendSequence, false};
+        try {
+            Outstanding()[handle] = SentSection{targetWindow, senderWindow, ++g_sendSequence, false};
+        } catch (...) {
+            CloseHandle(section);   // never announced: nothing may keep it
+            throw;
+        }
         if (beforeAnnounce) beforeAnnounce(number);
         if (!PostMessageW(targetWindow, kDataReadyMessage, kDataReadyWParam,
                           static_cast<LPARAM>(static_cast<int32_t>(number)))) {
@@ -166,9 +172,14 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
     return false;
 }
 
-SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) : name_(FormatSectionName(sectionNumber)) {
-    mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name_.c_str());
-    if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name_.c_str());
+SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) {
+    // Nothing may throw once the section is open: its header names whom to acknowledge, and
+    // an exception would leave the handle open and the sender unanswered.
+    wchar_t name[kSectionNameCapacity] = {};
+    FormatSectionName(sectionNumber, name);
+    Guarded("received block", [&] { name_ = name; });
+    mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name);
+    if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
     if (!mapping_) return;
     sectionSize_ = QuerySectionSize(mapping_);
     view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
@@ -186,8 +197,11 @@ SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) : name_(FormatSecti
     hasHeader_ = true;
     const uint32_t length = header_.payloadLength;
     if (length == 0 || length > kMaxReceivedPayload || !PayloadFits(header_, available)) return;
-    text_ = PayloadText(static_cast<const char*>(view_) + kBlockHeaderSize, length);
-    hasPayload_ = true;
+    // Without the memory for a copy, the block is read as one without a payload.
+    hasPayload_ = Guarded("received block", false, [&] {
+        text_ = PayloadText(static_cast<const char*>(view_) + kBlockHeaderSize, length);
+        return true;
+    });
 }
 
 void SharedBlockReader::ReadHeaderOnly() {
