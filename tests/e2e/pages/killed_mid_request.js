@@ -9,18 +9,11 @@ var AFTER = RUN_DIR + "\\after-transcript.txt";
 var lists = 0;
 function onNpGetMailInfo(text) { ++lists; }
 
-function startStandIn(args, transcriptPath, next) {
-  host.start('"' + BIN + '\\message-center.exe" ' + args + " --transcript " + quote(transcriptPath));
-  waitFor("the message center " + args, function () { return mc("--send Nothing") === 2; }, next);
-}
 
 run([
   bringUp,
-  function (next) {
-    eq(mc("--quit"), 0, "quitting the first message center");
-    waitFor("the first message center to be gone", function () { return mc("--quit") === 1; }, next);
-  },
-  function (next) { startStandIn("--exit-on Mail_Login", DYING, next); },
+  quitMessageCenter,
+  function (next) { startMessageCenter("--exit-on Mail_Login", DYING, next); },
   function (next) {
     eq(plugin.MailRead(3), true, "MailRead(3), handed over");
     waitFor("the message center to die on the login", function () { return mc("--quit") === 1; }, next);
@@ -28,7 +21,7 @@ run([
   function (next) {
     eq(receivedActions(DYING).join(","), "RegisterNotify,RegisterInterface,Mail_Login",
        "what the dying message center received");
-    startStandIn("", AFTER, next);
+    startMessageCenter("", AFTER, next);
   },
   function (next) {
     eq(plugin.MailGetInfos(true), true, "MailGetInfos(true) after the restart");

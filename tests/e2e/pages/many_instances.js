@@ -52,8 +52,7 @@ run([
   function (next) {
     // With no message center, ten more ask for a start: each that finds none arms its retry
     // timer (the message center the first request started may be up for the later ones).
-    eq(mc("--quit"), 0, "quitting the message center");
-    waitFor("the message center to be gone", function () { return mc("--quit") === 1; }, function () {
+    quitMessageCenter(function () {
       var armed = 0;
       for (var i = 10; i < 20; ++i) if (embeddings[i].MailGetInfos(true) === false) ++armed;
       console.log("embeddings destroyed with their retry timer armed: " + armed);

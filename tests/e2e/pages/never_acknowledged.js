@@ -11,20 +11,13 @@ var BOUND = 64;   // unacknowledged requests one embedding may have
 var lists = 0;
 function onNpGetMailInfo(text) { ++lists; }
 
-function startStandIn(args, transcriptPath, next) {
-  host.start('"' + BIN + '\\message-center.exe" ' + args + " --transcript " + quote(transcriptPath));
-  waitFor("the message center " + args, function () { return mc("--send Nothing") === 2; }, next);
-}
 
 var before = null;
 var accepted = 0;
 run([
   bringUp,
-  function (next) {
-    eq(mc("--quit"), 0, "quitting the first message center");
-    waitFor("the first message center to be gone", function () { return mc("--quit") === 1; }, next);
-  },
-  function (next) { startStandIn("--never-acknowledge", SILENT, next); },
+  quitMessageCenter,
+  function (next) { startMessageCenter("--never-acknowledge", SILENT, next); },
   function (next) {
     before = host.processStats();
     for (var i = 0; i < 3 * BOUND; ++i) {
@@ -42,10 +35,10 @@ run([
     console.log("never acknowledged: " + accepted + " results handed over, handles " + before.handles + " -> " +
                 now.handles);
     check(now.handles - before.handles <= BOUND + 4, "handles stay under the bound");
-    eq(mc("--quit"), 0, "quitting the silent message center");
-    waitFor("the silent message center to be gone", function () { return mc("--quit") === 1; }, next);
+    next();
   },
-  function (next) { startStandIn("", AFTER, next); },
+  quitMessageCenter,
+  function (next) { startMessageCenter("", AFTER, next); },
   function (next) {
     eq(plugin.MailGetInfos(true), true, "MailGetInfos(true) with the next message center");
     waitFor("the account list", function () { return lists > 0; }, next);

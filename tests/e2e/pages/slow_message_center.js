@@ -10,14 +10,8 @@ function onNpGetMailInfo(text) { lists.push(text); }
 var order = [];
 run([
   bringUp,
-  function (next) {
-    eq(mc("--quit"), 0, "quitting the first message center");
-    waitFor("the first message center to be gone", function () { return mc("--quit") === 1; }, next);
-  },
-  function (next) {
-    host.start('"' + BIN + '\\message-center.exe" --delay 400 --transcript ' + quote(SLOW));
-    waitFor("the slow message center", function () { return mc("--send Nothing") === 2; }, next);
-  },
+  quitMessageCenter,
+  function (next) { startMessageCenter("--delay 400", SLOW, next); },
   function (next) {
     eq(plugin.MailGetInfos(true), true, "MailGetInfos(true)");
     eq(plugin.MailGetInfos(true), true, "MailGetInfos(true) again");
