@@ -50,7 +50,7 @@ int Serve(StdioChannel& channel) {
             if (frame.status == FrameStatus::End) {
                 server.CloseAll();
                 MailSession::DestroyRetiredWindows();
-                CloseOutstandingSections();
+                CloseAllSentSections();
                 return kExitServed;
             }
             // A message that cannot be served (out of memory) is dropped; serving goes on.

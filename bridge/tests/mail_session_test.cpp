@@ -59,7 +59,7 @@ protected:
     void TearDown() override { Clean(); }
     static void Clean() {
         MailSession::DestroyRetiredWindows();
-        CloseOutstandingSections();
+        CloseAllSentSections();
     }
 };
 
@@ -194,7 +194,7 @@ TEST_F(MailSessionTest, OutstandingSectionsCanAllBeClosed) {
     ASSERT_TRUE(page.session->Call(Request(PageMethod::MailAddAccout)).result);
     ASSERT_TRUE(center.WaitForBlocks(3));
     EXPECT_GE(OutstandingSectionCount(), 3u);
-    CloseOutstandingSections();
+    CloseAllSentSections();
     EXPECT_EQ(OutstandingSectionCount(), 0u);
 }
 

@@ -24,13 +24,16 @@ NPObject* ZezoDaduzScriptObject::Allocate(NPP npp, NPClass*) {
         if (!object) return nullptr;
         LogObjectLine("Allocate", object);
         object->plugin = static_cast<ZezoDaduzPlugin*>(static_cast<PluginBase*>(npp->pdata));
+        object->owner_ = object->plugin;
         return object;
     });
 }
 
 void ZezoDaduzScriptObject::Deallocate() {
     LogObjectLine("Deallocate", this);
+    ZezoDaduzPlugin* owner = owner_;
     delete this;
+    if (owner) owner->ScriptObjectGone();
 }
 
 void ZezoDaduzScriptObject::Invalidate() {}
