@@ -9,7 +9,7 @@
 #include "controller/retry_timer.h"
 #include "controller/tick_clock.h"
 #include "frame/log.h"
-#include "frame/zezo_daduz_plugin.h"
+#include "controller/mail_center_session.h"
 #include "link/transport.h"
 
 namespace {
@@ -20,7 +20,7 @@ enum class Lookup { Absent, Unusable, Found };
 // the instance is registered with first, and remembered only when both registrations were
 // handed over, so that the next action tries again. Without a hidden window the instance has
 // no sender handle to register, so such a window is Unusable: nothing is sent to it.
-Lookup LookForMessageCenter(ZezoDaduzPlugin& plugin, HWND* center) {
+Lookup LookForMessageCenter(MailCenterSession& plugin, HWND* center) {
     *center = nullptr;
     if (!plugin.getNotifyExeWnd(kNotifyVersion)) return Lookup::Absent;
     HWND found = FindMessageCenterWindow(plugin.GetReceiverName());
@@ -44,7 +44,7 @@ void CountUnforcedGetInfos() {
 
 }  // namespace
 
-HWND ZezoDaduzPlugin::EnsureMessageCenter(bool forced) {
+HWND MailCenterSession::EnsureMessageCenter(bool forced) {
     if (!LoadNotifyLibrary()) return nullptr;
     HWND center = nullptr;
     if (LookForMessageCenter(*this, &center) != Lookup::Absent) return center;
@@ -64,25 +64,25 @@ HWND ZezoDaduzPlugin::EnsureMessageCenter(bool forced) {
     return nullptr;
 }
 
-uint16_t ZezoDaduzPlugin::MailAddAccout() {
+uint16_t MailCenterSession::MailAddAccout() {
     WriteLog(kActionCategory, kMailAddAccoutText);
     if (!EnsureMessageCenter(false)) return kActionUnreachable;
     return ActionCode(client.ShowAddAccount(FindBrowserFrame()));
 }
 
-uint16_t ZezoDaduzPlugin::MailSetting() {
+uint16_t MailCenterSession::MailSetting() {
     WriteLog(kActionCategory, kMailSettingText);
     if (!EnsureMessageCenter(false)) return kActionUnreachable;
     return ActionCode(client.ShowOptions(FindBrowserFrame()));
 }
 
-uint16_t ZezoDaduzPlugin::MailRead(int32_t accountId) {
+uint16_t MailCenterSession::MailRead(int32_t accountId) {
     WriteLog(kActionCategory, kMailReadText);
     if (!EnsureMessageCenter(false)) return kActionUnreachable;
     return ActionCode(client.Login(FindBrowserFrame(), accountId));
 }
 
-uint16_t ZezoDaduzPlugin::MailGetInfos(bool forced) {
+uint16_t MailCenterSession::MailGetInfos(bool forced) {
     WriteLog(kActionCategory, kMailGetInfosText);
     HWND center = nullptr;
     if (forced) {
@@ -97,4 +97,15 @@ uint16_t ZezoDaduzPlugin::MailGetInfos(bool forced) {
     }
     if (!center) return kActionUnreachable;
     return ActionCode(client.GetAccountList());
+}
+
+bool MailCenterSession::SendPageAnswer(PageAnswer answer, const std::wstring& sessionId, int32_t frameId) {
+    // Not kept for later: without a message center the answer is dropped.
+    if (!EnsureMessageCenter(false)) return false;
+    switch (answer) {
+    case PageAnswer::OpenUrl: client.ReportOpenURLResult(sessionId, frameId); break;
+    case PageAnswer::AutoLoginWebForm: client.ReportAutoLoginWebFormResult(sessionId, frameId); break;
+    case PageAnswer::AutoLoginURL: client.ReportAutoLoginURLResult(sessionId, frameId); break;
+    }
+    return true;
 }

@@ -7,9 +7,9 @@
 #include "controller/notify_library_api.h"
 #include "controller/trusted_library.h"
 #include "frame/log.h"
-#include "frame/zezo_daduz_plugin.h"
+#include "controller/mail_center_session.h"
 
-bool ZezoDaduzPlugin::LoadNotifyLibrary() {
+bool MailCenterSession::LoadNotifyLibrary() {
     // A library that lacked an entry stays loaded but unusable: it is not loaded again.
     if (notifyLibrary) return loadNotifyExe && getNotifyExeWnd;
 

@@ -126,6 +126,4 @@ ZezoDaduzScriptObject* ZezoDaduzPlugin::CreateScriptObject(NPP instance) {
     return scriptable;
 }
 
-std::wstring ZezoDaduzPlugin::GetReceiverName() { return std::wstring(); }
 
-HWND ZezoDaduzPlugin::GetReceiverWindow() { return hiddenWindow; }

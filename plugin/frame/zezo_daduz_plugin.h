@@ -8,16 +8,14 @@
 
 #include <windows.h>
 
-#include "controller/notify_library_api.h"
+#include "controller/mail_center_session.h"
 #include "frame/plugin_base.h"
-#include "link/message_center_client.h"
-#include "link/notify_interfaces.h"
 
 class ZezoDaduzScriptObject;
 
-class ZezoDaduzPlugin : public PluginBase,
-                        public SE_NOTIFY::ReceiverDelegate,
-                        public SE_NOTIFY::IUloSeNotifyEvent {
+// The message-center side (library, actions, registration, routing) is the NPAPI-free
+// MailCenterSession; this class adds the browser's side.
+class ZezoDaduzPlugin : public PluginBase, public MailCenterSession {
 public:
     ZezoDaduzPlugin();
     ~ZezoDaduzPlugin() override;
@@ -31,22 +29,8 @@ public:
     NPError SetWindow(NPWindow* npWindow) override;
     NPError GetValue(NPPVariable variable, void* value) override;
 
-    // SE_NOTIFY::ReceiverDelegate
-    std::wstring GetReceiverName() override;
-    HWND GetReceiverWindow() override;
-
     // SE_NOTIFY::IUloSeNotifyEvent: routing of one received notification.
     void OnNotifyEvent(HWND window, const std::wstring& actionName, TiXmlHandle root) override;
-
-    // Message-center actions requested by page script; each answers 0 (request sent) or
-    // 256 (message center not reachable, nothing sent). Virtual so that tests of the page
-    // methods can watch them.
-    bool LoadNotifyLibrary();
-    virtual HWND EnsureMessageCenter(bool forced);
-    virtual uint16_t MailAddAccout();
-    virtual uint16_t MailSetting();
-    virtual uint16_t MailGetInfos(bool forced);
-    virtual uint16_t MailRead(int32_t accountId);
 
     // The instance a hidden window belongs to, or null.
     static ZezoDaduzPlugin* FromWindow(HWND window);
@@ -60,12 +44,6 @@ public:
     static int LiveCount();
 
     ZezoDaduzScriptObject* scriptObject = nullptr;
-    HWND hiddenWindow = nullptr;
-    HMODULE notifyLibrary = nullptr;
-    LoadNotifyExeFunc loadNotifyExe = nullptr;
-    GetNotifyExeWndFunc getNotifyExeWnd = nullptr;
-    MessageCenterClient client;
-    HWND lastMessageCenterWindow = nullptr;
 
 private:
     friend PluginBase* CreateZezoDaduzPlugin();
