@@ -49,7 +49,6 @@ int Serve(StdioChannel& channel) {
         while (channel.Take(&frame)) {
             if (frame.status == FrameStatus::End) {
                 server.CloseAll();
-                MailSession::DestroyRetiredWindows();
                 CloseAllSentSections();
                 return kExitServed;
             }

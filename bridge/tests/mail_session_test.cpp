@@ -51,14 +51,13 @@ void Notify(FakeMessageCenter& center, HWND target, const std::wstring& body) {
     }
 }
 
-// Sections this process sent and windows of ended sessions are process-wide: every test
+// Sections this process sent are counted process-wide: every test
 // starts without any.
 class MailSessionTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
     static void Clean() {
-        MailSession::DestroyRetiredWindows();
         CloseAllSentSections();
     }
 };
@@ -66,7 +65,7 @@ protected:
 TEST_F(MailSessionTest, RegistersItsOwnWindowAndSendsThePageRequests) {
     FakeMessageCenter center;
     Page page;
-    ASSERT_NE(page.session->hiddenWindow(), nullptr);
+    ASSERT_NE(page.session->hiddenWindow, nullptr);
     PageRequest read = Request(PageMethod::MailRead);
     read.accountId = 7;
     CallAnswer answer = page.session->Call(read);
@@ -75,7 +74,7 @@ TEST_F(MailSessionTest, RegistersItsOwnWindowAndSendsThePageRequests) {
     ASSERT_TRUE(center.WaitForBlocks(3));
     EXPECT_EQ(center.ActionNames(), (std::vector<std::wstring>{L"RegisterNotify", L"RegisterInterface", L"Mail_Login"}));
     const std::wstring sender =
-        std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page.session->hiddenWindow())));
+        std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(page.session->hiddenWindow)));
     for (const auto& block : center.blocks) EXPECT_EQ(EnvelopeAttribute(block.text, L"Sender", L"Handle"), sender);
 
     // A second page registers with its own window, so notifications reach each page apart.
@@ -127,7 +126,7 @@ TEST_F(MailSessionTest, NotificationsBecomeThePagesCallsWithThePluginsArguments)
         SCOPED_TRACE(std::string(c.event ? c.event : "(none)") + " " + c.args);
         page.events.clear();
         const size_t before = center.blocks.size();
-        Notify(center, page.session->hiddenWindow(), c.body);
+        Notify(center, page.session->hiddenWindow, c.body);
         if (c.event) {
             ASSERT_EQ(page.events.size(), 1u);
             EXPECT_EQ(page.events[0].name, c.event);
@@ -146,53 +145,20 @@ TEST_F(MailSessionTest, NotificationsBecomeThePagesCallsWithThePluginsArguments)
     EXPECT_EQ(center.ActionNames()[center.blocks.size() - 1], L"RegisterInterface");
 }
 
-TEST_F(MailSessionTest, EndingASessionDestroysItsWindowOnceItsSectionsAreAcknowledged) {
-    FakeMessageCenter center;
-    auto page = std::make_unique<Page>();
-    HWND window = page->session->hiddenWindow();
-    ASSERT_TRUE(IsWindow(window));
-    // Sent, but not yet read by the message center: the window waits for the acknowledgements.
-    ASSERT_TRUE(page->session->Call(Request(PageMethod::MailSetting)).result);
-    ASSERT_GE(OutstandingSectionCount(), 3u);
-    page.reset();
-    EXPECT_TRUE(IsWindow(window));
-    ASSERT_TRUE(center.WaitForBlocks(3));
-    for (int i = 0; i < 20 && IsWindow(window); ++i) {
-        FakeMessageCenter::PumpPending();
-        Sleep(10);
-    }
-    EXPECT_EQ(OutstandingSectionCount(), 0u);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(MailSession::RetiredWindowCount(), 0u);
-
-    // Without a pending section the window goes at once.
-    Page idle;
-    window = idle.session->hiddenWindow();
-    idle.session.reset();
-    EXPECT_FALSE(IsWindow(window));
-}
-
-TEST_F(MailSessionTest, ARetiredWindowAnswersNotificationsUnreadAndGoesWhenServingStops) {
+TEST_F(MailSessionTest, EndingASessionDestroysItsWindowAndLeavesItsSectionsToTheLink) {
     FakeMessageCenter center;
     center.acknowledge = false;
     auto page = std::make_unique<Page>();
-    HWND window = page->session->hiddenWindow();
-    ASSERT_TRUE(page->session->Call(Request(PageMethod::MailSetting)).result);
-    ASSERT_TRUE(center.WaitForBlocks(3));
-    page.reset();
+    HWND window = page->session->hiddenWindow;
     ASSERT_TRUE(IsWindow(window));
-    EXPECT_EQ(MailSession::RetiredWindowCount(), 1u);
-    Notify(center, window, L"<Action Name='OpenURL' URL='u' SessionID='s'/>");  // no page to call
-    MailSession::DestroyRetiredWindows();
-    EXPECT_FALSE(IsWindow(window));
-}
-
-TEST_F(MailSessionTest, OutstandingSectionsCanAllBeClosed) {
-    FakeMessageCenter center;
-    center.acknowledge = false;
-    Page page;
-    ASSERT_TRUE(page.session->Call(Request(PageMethod::MailAddAccout)).result);
+    ASSERT_TRUE(page->session->Call(Request(PageMethod::MailAddAccout)).result);
     ASSERT_TRUE(center.WaitForBlocks(3));
+    const uint32_t sender = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+    EXPECT_EQ(OutstandingSectionCount(sender), 3u);
+    page.reset();
+    EXPECT_FALSE(IsWindow(window));
+    // No acknowledgement can reach it any more: abandoned, and closed when serving stops.
+    EXPECT_EQ(OutstandingSectionCount(sender), 0u);
     EXPECT_GE(OutstandingSectionCount(), 3u);
     CloseAllSentSections();
     EXPECT_EQ(OutstandingSectionCount(), 0u);
