@@ -4,7 +4,7 @@
 
 #include "bridge/host_identity.h"
 #include "bridge/json_value.h"
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 
 namespace {
 

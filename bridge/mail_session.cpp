@@ -2,8 +2,8 @@
 
 #include "bridge/json_value.h"
 #include "controller/actions_constants.h"
-#include "frame/guard.h"
-#include "frame/text_conversion.h"
+#include "base/guard.h"
+#include "base/text_conversion.h"
 #include "link/shared_section.h"
 #include "link/transport.h"
 

@@ -19,8 +19,8 @@
 #include "bridge/json_value.h"
 #include "bridge/mail_session.h"
 #include "bridge/stdio_channel.h"
-#include "frame/guard.h"
-#include "frame/text_conversion.h"
+#include "base/guard.h"
+#include "base/text_conversion.h"
 #include "link/shared_section.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "bridge/page_request.h"
 
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 #include "script/number_argument.h"
 
 namespace {

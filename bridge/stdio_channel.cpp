@@ -1,6 +1,6 @@
 #include "bridge/stdio_channel.h"
 
-#include "frame/guard.h"
+#include "base/guard.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "file_text.h"
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 
 std::vector<StandInAccount> DefaultAccounts() {
     return {

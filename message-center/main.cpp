@@ -7,7 +7,7 @@
 #include <shellapi.h>
 
 #include "control.h"
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 #include "link/transport.h"
 #include "options.h"
 #include "stand_in.h"

@@ -6,7 +6,7 @@
 #include "link/shared_block.h"
 
 #include "control.h"
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 #include "link/protocol.h"
 #include "link/received_message.h"
 #include "link/shared_section.h"

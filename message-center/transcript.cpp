@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "file_text.h"
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 
 namespace {
 

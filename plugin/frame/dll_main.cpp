@@ -1,10 +1,10 @@
 #include <windows.h>
 
-#include "frame/guard.h"
+#include "base/guard.h"
 #include "frame/hidden_window_class.h"
-#include "frame/log.h"
-#include "frame/log_sink.h"
-#include "frame/module.h"
+#include "base/log.h"
+#include "base/log_sink.h"
+#include "base/module.h"
 #include "link/shared_section.h"
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {

@@ -4,7 +4,7 @@
 
 #include "frame/browser_funcs.h"
 #include "frame/factory_registry.h"
-#include "frame/guard.h"
+#include "base/guard.h"
 #include "frame/plugin_identity.h"
 #include "link/shared_section.h"
 

@@ -1,6 +1,6 @@
 #include "frame/hidden_window_class.h"
 
-#include "controller/hidden_window.h"
+#include "frame/hidden_window.h"
 #include "frame/plugin_identity.h"
 
 namespace {

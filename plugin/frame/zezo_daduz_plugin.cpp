@@ -4,7 +4,7 @@
 
 #include "frame/browser_funcs.h"
 #include "frame/hidden_window_class.h"
-#include "frame/log.h"
+#include "base/log.h"
 #include "frame/plugin_identity.h"
 #include "link/shared_section.h"
 #include "script/zezo_daduz_script_object.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/browser_funcs.h"
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "script/zezo_daduz_script_object.h"
 

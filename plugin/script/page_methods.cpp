@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/browser_funcs.h"
-#include "frame/log.h"
-#include "frame/text_conversion.h"
+#include "base/log.h"
+#include "base/text_conversion.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "link/message_center_client.h"
 #include "script/number_argument.h"

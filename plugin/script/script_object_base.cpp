@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "frame/browser_funcs.h"
-#include "frame/guard.h"
+#include "base/guard.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "frame/guard.h"
-#include "frame/log.h"
+#include "base/guard.h"
+#include "base/log.h"
 #include "frame/zezo_daduz_plugin.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "fake_browser.h"
 #include "frame/entry_points.h"
 #include "frame/factory_registry.h"
-#include "frame/guard.h"
-#include "frame/log.h"
+#include "base/guard.h"
+#include "base/log.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/log.h"
+#include "base/log.h"
 #include "frame/tests/file_contents.h"
-#include "frame/log_sink.h"
+#include "base/log_sink.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/log.h"
+#include "base/log.h"
 #include "frame/tests/file_contents.h"
 
 TEST(Log, WithoutSinkNothingIsWritten) {

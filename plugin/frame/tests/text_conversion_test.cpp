@@ -1,7 +1,7 @@
 // The UTF-8 conversions, which must not depend on the code page the process runs with.
 #include <gtest/gtest.h>
 
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 
 TEST(TextConversion, EmptyInputsGiveEmptyOutputs) {
     EXPECT_EQ(WideToUtf8(L""), "");

@@ -12,7 +12,7 @@
 
 #include "fake_browser.h"
 #include "frame/entry_points.h"
-#include "frame/log.h"
+#include "base/log.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "script/zezo_daduz_script_object.h"
 

@@ -7,7 +7,7 @@
 
 #include "controller/actions_constants.h"
 #include "controller/bounded_text.h"
-#include "frame/module.h"
+#include "base/module.h"
 
 bool NotifyLibraryPath(std::wstring* path) {
     wchar_t buffer[MAX_PATH] = {};

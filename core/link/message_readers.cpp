@@ -1,6 +1,6 @@
 #include "link/message_readers.h"
 
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 #include "link/protocol.h"
 
 std::wstring ReceivedText(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }

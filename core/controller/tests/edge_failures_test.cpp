@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controller/hidden_window.h"
+#include "frame/hidden_window.h"
 #include "fake_message_center.h"
 #include "link/shared_section.h"
 #include "script/tests/plugin_harness.h"

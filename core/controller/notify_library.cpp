@@ -6,7 +6,7 @@
 #include "controller/library_path.h"
 #include "controller/notify_library_api.h"
 #include "controller/trusted_library.h"
-#include "frame/log.h"
+#include "base/log.h"
 #include "controller/mail_center_session.h"
 
 bool MailCenterSession::LoadNotifyLibrary() {

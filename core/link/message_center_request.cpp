@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "frame/log.h"
+#include "base/log.h"
 #include "link/protocol.h"
 #include "link/shared_section.h"
 #include "link/transport.h"

@@ -1,7 +1,7 @@
-#include "controller/hidden_window.h"
+#include "frame/hidden_window.h"
 
 #include "controller/actions_constants.h"
-#include "frame/guard.h"
+#include "base/guard.h"
 #include "frame/hidden_window_class.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "link/protocol.h"

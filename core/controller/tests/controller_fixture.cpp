@@ -4,8 +4,8 @@
 
 #include "controller/actions_constants.h"
 #include "controller/tick_clock.h"
-#include "frame/log.h"
-#include "frame/module.h"
+#include "base/log.h"
+#include "base/module.h"
 
 std::wstring BinFolder() {
     wchar_t buffer[MAX_PATH] = {};

@@ -1,6 +1,6 @@
 #include "link/received_message.h"
 
-#include "frame/text_conversion.h"
+#include "base/text_conversion.h"
 #include "link/message_readers.h"
 #include "link/protocol.h"
 #include "link/xml_text.h"

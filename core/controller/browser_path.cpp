@@ -5,7 +5,7 @@
 
 #include "controller/actions_constants.h"
 #include "controller/bounded_text.h"
-#include "frame/log.h"
+#include "base/log.h"
 
 std::optional<std::wstring> ReadBrowserInstallPath() {
     wchar_t buffer[kBrowserPathBufferBytes / sizeof(wchar_t)] = {};

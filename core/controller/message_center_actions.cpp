@@ -8,7 +8,7 @@
 #include "controller/launch_state.h"
 #include "controller/retry_timer.h"
 #include "controller/tick_clock.h"
-#include "frame/log.h"
+#include "base/log.h"
 #include "controller/mail_center_session.h"
 #include "link/transport.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controller/hidden_window.h"
+#include "frame/hidden_window.h"
 #include "fake_message_center.h"
 #include "link/transport.h"
 #include "script/tests/plugin_harness.h"

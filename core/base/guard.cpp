@@ -1,8 +1,8 @@
-#include "frame/guard.h"
+#include "base/guard.h"
 
 #include <cstdio>
 
-#include "frame/log.h"
+#include "base/log.h"
 
 namespace {
 constexpr char kErrorCategory[] = "error";

@@ -1,6 +1,6 @@
 #include "link/transport.h"
 
-#include "frame/guard.h"
+#include "base/guard.h"
 #include "link/protocol.h"
 #include "link/received_message.h"
 #include "link/shared_section.h"

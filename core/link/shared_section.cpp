@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "frame/guard.h"
+#include "base/guard.h"
 #include "link/protocol.h"
 
 namespace {
