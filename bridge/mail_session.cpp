@@ -97,21 +97,18 @@ LRESULT MailSession::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
 }
 
 CallAnswer MailSession::Call(const PageRequest& request) {
+    const auto answered = [&](PageAnswer answer) {
+        return SendPageAnswer(answer, request.sessionId, request.frameId) == SendOutcome::Sent;
+    };
     bool sent = false;
     switch (request.method) {
     case PageMethod::MailAddAccout: sent = MailAddAccout() == kActionSent; break;
     case PageMethod::MailSetting: sent = MailSetting() == kActionSent; break;
     case PageMethod::MailGetInfos: sent = MailGetInfos(request.forced) == kActionSent; break;
     case PageMethod::MailRead: sent = MailRead(request.accountId) == kActionSent; break;
-    case PageMethod::SendOpenUrlResult:
-        sent = SendPageAnswer(PageAnswer::OpenUrl, request.sessionId, request.frameId);
-        break;
-    case PageMethod::SendAutoLoginWebFormResult:
-        sent = SendPageAnswer(PageAnswer::AutoLoginWebForm, request.sessionId, request.frameId);
-        break;
-    case PageMethod::SendAutoLoginURLResult:
-        sent = SendPageAnswer(PageAnswer::AutoLoginURL, request.sessionId, request.frameId);
-        break;
+    case PageMethod::SendOpenUrlResult: sent = answered(PageAnswer::OpenUrl); break;
+    case PageMethod::SendAutoLoginWebFormResult: sent = answered(PageAnswer::AutoLoginWebForm); break;
+    case PageMethod::SendAutoLoginURLResult: sent = answered(PageAnswer::AutoLoginURL); break;
     }
     CallAnswer answer;
     answer.result = sent;

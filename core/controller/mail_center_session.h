@@ -56,8 +56,9 @@ public:
     virtual uint16_t MailSetting();
     virtual uint16_t MailGetInfos(bool forced);
     virtual uint16_t MailRead(int32_t accountId);
-    // Hands the page's answer to the message center when it runs; false when it does not.
-    bool SendPageAnswer(PageAnswer answer, const std::wstring& sessionId, int32_t frameId);
+    // Hands the page's answer to the message center when it runs (NoMessageCenter when it does
+    // not: the answer is then dropped, not kept for later).
+    SendOutcome SendPageAnswer(PageAnswer answer, const std::wstring& sessionId, int32_t frameId);
 
     // Routes one notification by its action name: page calls through page, requests of its own.
     void RouteNotification(const std::wstring& actionName, TiXmlHandle root, PageCalls& page);

@@ -99,13 +99,12 @@ uint16_t MailCenterSession::MailGetInfos(bool forced) {
     return ActionCode(client.GetAccountList());
 }
 
-bool MailCenterSession::SendPageAnswer(PageAnswer answer, const std::wstring& sessionId, int32_t frameId) {
-    // Not kept for later: without a message center the answer is dropped.
-    if (!EnsureMessageCenter(false)) return false;
+SendOutcome MailCenterSession::SendPageAnswer(PageAnswer answer, const std::wstring& sessionId, int32_t frameId) {
+    if (!EnsureMessageCenter(false)) return SendOutcome::NoMessageCenter;
     switch (answer) {
-    case PageAnswer::OpenUrl: client.ReportOpenURLResult(sessionId, frameId); break;
-    case PageAnswer::AutoLoginWebForm: client.ReportAutoLoginWebFormResult(sessionId, frameId); break;
-    case PageAnswer::AutoLoginURL: client.ReportAutoLoginURLResult(sessionId, frameId); break;
+    case PageAnswer::OpenUrl: return client.ReportOpenURLResult(sessionId, frameId);
+    case PageAnswer::AutoLoginWebForm: return client.ReportAutoLoginWebFormResult(sessionId, frameId);
+    case PageAnswer::AutoLoginURL: return client.ReportAutoLoginURLResult(sessionId, frameId);
     }
-    return true;
+    return SendOutcome::TransportFailed;
 }

@@ -26,7 +26,6 @@ constexpr uint16_t kActionSent = 0;   // the actions' code for "request sent"
 constexpr char kInstanceGone[] = "the plug-in instance has been destroyed";
 
 using Handler = ScriptObjectBase::MethodHandler;
-using ReportResult = SendOutcome (MessageCenterClient::*)(const std::wstring&, int32_t);
 
 template <typename Method>
 constexpr Handler AsHandler(Method method) { return static_cast<Handler>(method); }
@@ -73,7 +72,7 @@ void LogRefusal(const char* method, const char* reason) {
 
 // The common body of the three result methods: hands the page's answer to the message center
 // when one is running. The result is true only when the message was handed over.
-bool SendResult(ZezoDaduzScriptObject* object, const char* method, ReportResult report,
+bool SendResult(ZezoDaduzScriptObject* object, const char* method, PageAnswer answer,
                 const NPVariant* args, uint32_t argCount, NPVariant* result) {
     SetResult(result, false);
     std::wstring sessionId;
@@ -84,11 +83,7 @@ bool SendResult(ZezoDaduzScriptObject* object, const char* method, ReportResult 
         LogRefusal(method, kInstanceGone);
         return true;
     }
-    if (!plugin->EnsureMessageCenter(false)) {
-        LogRefusal(method, DescribeSendOutcome(SendOutcome::NoMessageCenter));
-        return true;
-    }
-    const SendOutcome outcome = (plugin->client.*report)(sessionId, frameId);
+    const SendOutcome outcome = plugin->SendPageAnswer(answer, sessionId, frameId);
     if (outcome != SendOutcome::Sent) LogRefusal(method, DescribeSendOutcome(outcome));
     SetResult(result, outcome == SendOutcome::Sent);
     return true;
@@ -134,18 +129,15 @@ bool ZezoDaduzScriptObject::MailRead(const NPVariant* args, uint32_t argCount, N
 
 bool ZezoDaduzScriptObject::SendAutoLoginWebFormResult(const NPVariant* args, uint32_t argCount,
                                                        NPVariant* result) {
-    return SendResult(this, "SendAutoLoginWebFormResult", &MessageCenterClient::ReportAutoLoginWebFormResult, args, argCount,
-                      result);
+    return SendResult(this, "SendAutoLoginWebFormResult", PageAnswer::AutoLoginWebForm, args, argCount, result);
 }
 
 bool ZezoDaduzScriptObject::SendAutoLoginURLResult(const NPVariant* args, uint32_t argCount,
                                                    NPVariant* result) {
-    return SendResult(this, "SendAutoLoginURLResult", &MessageCenterClient::ReportAutoLoginURLResult, args, argCount,
-                      result);
+    return SendResult(this, "SendAutoLoginURLResult", PageAnswer::AutoLoginURL, args, argCount, result);
 }
 
 bool ZezoDaduzScriptObject::SendOpenUrlResult(const NPVariant* args, uint32_t argCount,
                                               NPVariant* result) {
-    return SendResult(this, "SendOpenUrlResult", &MessageCenterClient::ReportOpenURLResult, args, argCount,
-                      result);
+    return SendResult(this, "SendOpenUrlResult", PageAnswer::OpenUrl, args, argCount, result);
 }
