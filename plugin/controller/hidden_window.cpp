@@ -17,7 +17,7 @@ bool IsActive(const ZezoDaduzPlugin* plugin) {
 }  // namespace
 
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromWindow(window);
+    ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromHiddenWindow(window);
     if (!IsActive(plugin)) {
         // An acknowledgement carries the handle of a section this process sent; the
         // transport closes it (only if it is really one of ours). Leaving it unread would

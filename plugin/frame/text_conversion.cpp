@@ -7,7 +7,7 @@
 
 namespace {
 
-// Working buffers are sized from the input (3n + 3, 2n + 2, n + 1); an input too long for
+// Working buffers are sized from the input (2n + 2, n + 1); an input too long for
 // that size to fit the platform's int converts to nothing rather than to a short buffer.
 bool FitsBuffer(size_t units, size_t factor, size_t extra) {
     return units <= (static_cast<size_t>(INT_MAX) - extra) / factor;
@@ -15,12 +15,17 @@ bool FitsBuffer(size_t units, size_t factor, size_t extra) {
 
 }  // namespace
 
-std::string WideToUtf8(const std::wstring& text) {
-    if (text.empty() || !FitsBuffer(text.size(), 3, 3)) return std::string();
-    std::vector<char> buffer(text.size() * 3 + 3, '\0');
-    int written = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      buffer.data(), static_cast<int>(buffer.size()), nullptr, nullptr);
-    return std::string(buffer.data(), written > 0 ? static_cast<size_t>(written) : 0);
+std::string WideToUtf8(const std::wstring& text) { return WideToUtf8(text.data(), text.size()); }
+
+std::string WideToUtf8(const wchar_t* text, size_t units) {
+    if (!text || units == 0 || units > static_cast<size_t>(INT_MAX)) return std::string();
+    const int count = static_cast<int>(units);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, count, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    const int written = WideCharToMultiByte(CP_UTF8, 0, text, count, &out[0], size, nullptr, nullptr);
+    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    return out;
 }
 
 std::wstring Utf8ToWide(const std::string& text) {
@@ -50,4 +55,37 @@ std::wstring AnsiToWide(const std::string& text) {
                         static_cast<int>(buffer.size()));
     buffer.back() = L'\0';
     return std::wstring(buffer.data());
+}
+
+bool IsWellFormedUtf8(const char* text, size_t length) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = at + length;
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        size_t trail;
+        unsigned char low = 0x80, high = 0xBF;   // the allowed range of the first trailing byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            if (lead == 0xE0) low = 0xA0;        // no overlong forms
+            if (lead == 0xED) high = 0x9F;       // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;       // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - at) <= trail) return false;
+        if (at[1] < low || at[1] > high) return false;
+        for (size_t i = 2; i <= trail; ++i)
+            if (at[i] < 0x80 || at[i] > 0xBF) return false;
+        at += trail + 1;
+    }
+    return true;
 }

@@ -17,11 +17,16 @@ namespace {
 ATOM g_hiddenWindowClass = 0;
 int g_hiddenWindowCount = 0;
 
+// The window's extra bytes that hold its instance beside the property: read on every message,
+// where the property would cost a trip to the system each time.
+constexpr int kInstanceSlot = 0;
+
 ATOM RegisterHiddenWindowClass() {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = HiddenWindowProc;
+    windowClass.cbWndExtra = sizeof(LONG_PTR);
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kHiddenWindowClass;
@@ -44,6 +49,14 @@ ZezoDaduzPlugin::~ZezoDaduzPlugin() {
 
 ZezoDaduzPlugin* ZezoDaduzPlugin::FromWindow(HWND hwnd) {
     return static_cast<ZezoDaduzPlugin*>(GetPropW(hwnd, kInstanceProperty));
+}
+
+ZezoDaduzPlugin* ZezoDaduzPlugin::FromHiddenWindow(HWND hwnd) {
+    // Extra bytes of a window of any other class (or of a handle reused by one) hold no
+    // instance.
+    const ATOM windowClass = static_cast<ATOM>(GetClassWord(hwnd, GCW_ATOM));
+    if (!windowClass || windowClass != g_hiddenWindowClass) return nullptr;
+    return reinterpret_cast<ZezoDaduzPlugin*>(GetWindowLongPtrW(hwnd, kInstanceSlot));
 }
 
 NPError ZezoDaduzPlugin::Init(NPP instance, uint16_t, int16_t, char*[], char*[], NPSavedData*) {
@@ -80,6 +93,7 @@ NPError ZezoDaduzPlugin::SetWindow(NPWindow* npWindow) {
     if (hiddenWindow) {
         ++g_hiddenWindowCount;
         SetPropW(hiddenWindow, kInstanceProperty, this);
+        SetWindowLongPtrW(hiddenWindow, kInstanceSlot, reinterpret_cast<LONG_PTR>(this));
     }
     return NPERR_NO_ERROR;
 }

@@ -121,18 +121,27 @@ SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) : name_(FormatSecti
         return;
     }
     // Sizes come from the system, never from the block: the announced length is checked
-    // against what is really mapped.
-    size_t available = ReadableBytes(view_);
-    sectionSize_ = QuerySectionSize(mapping_);
-    if (sectionSize_ && sectionSize_ < available) available = static_cast<size_t>(sectionSize_);
+    // against what is really mapped. The view ends on a page boundary, a little after the
+    // section itself; what lies between is the sender's as much as the section is, and
+    // reading it is as safe, so the section's exact size (another trip to the system) is
+    // not asked for here.
+    const size_t available = ReadableBytes(view_);
     if (!ReadBlockHeader(view_, available, header_)) return;
     const uint32_t length = header_.payloadLength;
     if (length == 0 || length > kMaxReceivedPayload || !PayloadFits(header_, available)) return;
-    text_ = PayloadText(static_cast<const char*>(view_) + kBlockHeaderSize, length);
     hasPayload_ = true;
 }
 
+std::wstring SharedBlockReader::text() const {
+    return payload() ? PayloadText(payload(), payloadLength()) : std::wstring();
+}
+
 SharedBlockReader::~SharedBlockReader() { Release(); }
+
+uint64_t SharedBlockReader::sectionSize() const {
+    if (!sectionSize_ && mapping_) sectionSize_ = QuerySectionSize(mapping_);
+    return sectionSize_;
+}
 
 void SharedBlockReader::Release() {
     if (view_) UnmapViewOfFile(view_);

@@ -26,7 +26,10 @@ bool HandleTransportMessage(UINT message, WPARAM wParam, SE_NOTIFY::IUloSeNotify
     if (block.hasPayload() && sink) {
         // A text that is too deep or not well-formed reaches the sink as an empty root and
         // an empty action name.
-        ReceivedMessage received(block.text());
+        ReceivedMessage received(block.payload(), block.payloadLength());
+        // Everything the message holds is in the document now: the view goes before the
+        // page's part of the work begins.
+        block.Release();
         sink->OnNotifyEvent(window, received.actionName(), received.root());
     }
     // Requests sent while the sink ran have left by now: the acknowledgement comes last.
