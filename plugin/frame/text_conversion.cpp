@@ -13,7 +13,73 @@ bool FitsBuffer(size_t units, size_t factor, size_t extra) {
     return units <= (static_cast<size_t>(INT_MAX) - extra) / factor;
 }
 
+constexpr size_t kMalformed = static_cast<size_t>(-1);
+
+// The UTF-8 length of the units up to the first NUL (or all of them), and how many units
+// that is; kMalformed at an unpaired surrogate, which is left to the platform's conversion.
+size_t Utf8Length(const wchar_t* text, size_t units, size_t* converted) {
+    size_t bytes = 0;
+    size_t i = 0;
+    for (; i < units; ++i) {
+        const unsigned c = text[i];
+        if (c < 0x80) {
+            if (c == 0) break;
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            bytes += 3;
+        } else if (c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            bytes += 4;
+            ++i;
+        } else {
+            return kMalformed;
+        }
+    }
+    *converted = i;
+    return bytes;
+}
+
+// Writes the UTF-8 form of well-formed units (as measured by Utf8Length).
+void EncodeUtf8(const wchar_t* text, size_t units, char* out) {
+    auto* at = reinterpret_cast<unsigned char*>(out);
+    for (size_t i = 0; i < units; ++i) {
+        unsigned c = text[i];
+        if (c < 0x80) {
+            *at++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *at++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *at++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *at++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *at++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            *at++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *at++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *at++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
 }  // namespace
+
+std::string WideToUtf8UpToNul(const wchar_t* text, size_t units) {
+    if (!text || units == 0) return std::string();
+    size_t converted = 0;
+    const size_t bytes = Utf8Length(text, units, &converted);
+    if (bytes == kMalformed) {
+        // The platform decides what an unpaired surrogate becomes.
+        size_t count = 0;
+        while (count < units && text[count]) ++count;
+        return WideToUtf8(text, count);
+    }
+    std::string out(bytes, '\0');
+    EncodeUtf8(text, converted, &out[0]);
+    return out;
+}
 
 std::string WideToUtf8(const std::wstring& text) { return WideToUtf8(text.data(), text.size()); }
 

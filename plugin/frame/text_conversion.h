@@ -9,6 +9,8 @@ std::string WideToUtf8(const std::wstring& text);   // every unit kept, embedded
 // The same for `units` units at text, into a string of exactly the converted size: large
 // texts are converted straight from where they lie, with no working buffer beside them.
 std::string WideToUtf8(const wchar_t* text, size_t units);
+// The same up to the first NUL unit (or all `units` when there is none).
+std::string WideToUtf8UpToNul(const wchar_t* text, size_t units);
 std::wstring Utf8ToWide(const std::string& text);   // every byte kept, embedded NULs too
 std::string WideToAnsi(const wchar_t* text);        // up to the first NUL; null gives ""
 std::wstring AnsiToWide(const std::string& text);   // up to the first NUL

@@ -12,15 +12,13 @@ namespace {
 std::string PayloadUtf8(const void* payload, size_t length) {
     const auto* units = static_cast<const wchar_t*>(payload);
     const size_t whole = length / 2;
-    size_t count = 0;
-    while (count < whole && units[count]) ++count;
-    const auto lastByte = length ? static_cast<const unsigned char*>(payload)[length - 1] : 0;
-    if (count < whole || length % 2 == 0 || lastByte == 0) return WideToUtf8(units, count);
+    const auto lastByte = length % 2 ? static_cast<const unsigned char*>(payload)[length - 1] : 0;
+    if (!lastByte) return WideToUtf8UpToNul(units, whole);
     // An odd length: the last byte is the low byte of one more unit. Malformed, so rare:
     // a copy is fine here.
-    std::wstring text(units, count);
+    std::wstring text(units, whole);
     text += static_cast<wchar_t>(lastByte);
-    return WideToUtf8(text.data(), text.size());
+    return WideToUtf8UpToNul(text.data(), text.size());
 }
 
 }  // namespace
