@@ -95,6 +95,6 @@ uint16_t ZezoDaduzPlugin::MailGetInfos(bool forced) {
         CountUnforcedGetInfos();
     }
     if (!center) return kActionUnreachable;
-    client.GetAccountList();
+    client.GetAccountList(center);
     return kActionSent;
 }

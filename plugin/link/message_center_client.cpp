@@ -36,7 +36,7 @@ void MessageCenterClient::Register(SE_NOTIFY::ReceiverDelegate* newDelegate) {
 }
 
 bool MessageCenterClient::Send(const std::wstring& action, const std::wstring& data,
-                               const std::wstring& extraAttributes) {
+                               const std::wstring& extraAttributes, HWND foundWindow) {
     // Before any Register there is no window to name as sender.
     if (!delegate) return false;
     // A fragment longer than the limit would only go out cut, that is with a wrong value.
@@ -49,7 +49,7 @@ bool MessageCenterClient::Send(const std::wstring& action, const std::wstring& d
     request.action = action;
     request.data = data;
     request.extraAttributes = extraAttributes;
-    SendRequest(request);
+    SendRequest(request, foundWindow);
     return true;
 }
 
@@ -68,8 +68,8 @@ void MessageCenterClient::Login(HWND parentWindow, int32_t accountId) {
          std::wstring());
 }
 
-void MessageCenterClient::GetAccountList() {
-    Send(AccountListActionForKind(kKindWebMail), std::wstring(), std::wstring());
+void MessageCenterClient::GetAccountList(HWND foundWindow) {
+    Send(AccountListActionForKind(kKindWebMail), std::wstring(), std::wstring(), foundWindow);
 }
 
 void MessageCenterClient::ReportOpenURLResult(const std::wstring& sessionId, int32_t frameId) {

@@ -19,7 +19,8 @@ public:
     void ShowAddAccount(HWND parentWindow);
     void ShowOptions(HWND parentWindow);
     void Login(HWND parentWindow, int32_t accountId);
-    void GetAccountList();
+    // foundWindow: the message-center window when the caller has just found it.
+    void GetAccountList(HWND foundWindow = nullptr);
     void ReportOpenURLResult(const std::wstring& sessionId, int32_t frameId);
     void ReportAutoLoginWebFormResult(const std::wstring& sessionId, int32_t frameId);
     void ReportAutoLoginURLResult(const std::wstring& sessionId, int32_t frameId);
@@ -29,5 +30,6 @@ public:
 private:
     // One request of kind 1 from the stored delegate; false when nothing could be sent
     // (no delegate, or a fragment over the fragment limit or with a character XML cannot hold).
-    bool Send(const std::wstring& action, const std::wstring& data, const std::wstring& extraAttributes);
+    bool Send(const std::wstring& action, const std::wstring& data, const std::wstring& extraAttributes,
+              HWND foundWindow = nullptr);
 };

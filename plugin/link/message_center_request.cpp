@@ -45,8 +45,8 @@ std::wstring ComposeMessage(const MessageCenterRequest& request) {
     return text;
 }
 
-void SendRequest(const MessageCenterRequest& request) {
-    HWND window = FindMessageCenterWindow(request.receiverName);
+void SendRequest(const MessageCenterRequest& request, HWND foundWindow) {
+    HWND window = foundWindow ? foundWindow : FindMessageCenterWindow(request.receiverName);
     std::wstring text = ComposeMessage(request);
     if (!window || text.size() > kMaxEnvelopeUnits) return;
     SendSharedBlock(static_cast<uint32_t>(text.size() * sizeof(wchar_t)),

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <windows.h>
+
 struct MessageCenterRequest {
     MessageCenterRequest(const std::wstring& receiverName, int32_t senderHandle)
         : receiverName(receiverName), senderHandle(senderHandle) {}
@@ -30,5 +32,7 @@ std::wstring ComposeMessage(const MessageCenterRequest& request);
 
 // Finds the message-center window and sends the composed envelope to it. Nothing is sent
 // without a window, or when the envelope is longer than the envelope limit: a cut envelope
-// would not be well-formed.
-void SendRequest(const MessageCenterRequest& request);
+// would not be well-formed. A caller that has just found the window may name it, which
+// spares a second search (a window gone since then makes the announcement fail, and nothing
+// is left open).
+void SendRequest(const MessageCenterRequest& request, HWND foundWindow = nullptr);
