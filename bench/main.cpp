@@ -102,11 +102,34 @@ Row RatioRow(const std::string& measure, const Samples& plugin, const Samples& f
     row.measure = measure;
     row.plugin = Format("%.1f / %.1f ", plugin.Min() * scale, plugin.Median() * scale) + unit;
     row.floor = Format("%.1f / %.1f ", floor.Min() * scale, floor.Median() * scale) + unit;
-    double ratio = plugin.Median() / floor.Median();
-    row.ratio = Format("%.2f× (min %.2f×)", ratio, plugin.Min() / floor.Min());
+    // Each repetition timed the plug-in and its floor back to back: the median of those
+    // paired ratios holds up best when the machine's load comes and goes.
+    Samples paired;
+    for (size_t i = 0; i < plugin.values.size() && i < floor.values.size(); ++i)
+        paired.Add(plugin.values[i] / floor.values[i]);
+    const double ratio = paired.Median();
+    row.ratio = Format("%.2f× (of minimums %.2f×)", ratio, plugin.Min() / floor.Min());
     row.goal = Format("≤ %.2f×", goal);
     row.met = ratio <= goal;
     return row;
+}
+
+std::string Utf8Of(const std::wstring& text) {
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0],
+                                    static_cast<int>(utf8.size()), nullptr, nullptr));
+    return utf8;
+}
+
+// TinyXML alone parsing (and freeing) a text, as the plug-in must.
+double ParseMicroseconds(const std::string& utf8, bool* wellFormed = nullptr) {
+    Stopwatch clock;
+    {
+        TiXmlDocument document;
+        document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (wellFormed) *wellFormed = !document.Error();
+    }
+    return clock.Microseconds();
 }
 
 // ---- memory, each sample in a fresh process so that no earlier run's heap is counted ----
@@ -126,9 +149,7 @@ int MemoryChild(const std::string& mode, size_t accounts) {
     const double payload = static_cast<double>(text.size() * sizeof(wchar_t));
     uint64_t extra = 0;
     if (mode == "parser") {
-        std::string utf8(text.size() * 3, '\0');
-        utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0],
-                                        static_cast<int>(utf8.size()), nullptr, nullptr));
+        std::string utf8 = Utf8Of(text);
         utf8.shrink_to_fit();
         std::wstring().swap(text);
         PeakSampler sampler;
@@ -229,16 +250,26 @@ void Bench::Small() {
     const std::wstring text = AccountListMessage(kMailReceived, kSmallAccounts);
     if (!PageGetsList(browser_, center_, plugin_.hiddenWindow(), text, ExpectedListText(kSmallAccounts)))
         Wrong("the small notification does not reach the page as expected");
-    Samples plugin, floor;
+    const std::string utf8 = Utf8Of(text);
+    Samples plugin, floor, lessParser;
     double us;
     for (int i = 0; i < plan_.smallReps; ++i) {
-        // Alternating, so that a slow moment of the machine hits both alike.
-        if (TimedTransfer(center_, plugin_.hiddenWindow(), text, &us)) plugin.Add(us);
-        if (TimedTransfer(center_, floor_.window(), text, &us)) floor.Add(us);
+        // Back to back, so that a slow moment of the machine hits both alike.
+        double floorUs;
+        if (TimedTransfer(center_, plugin_.hiddenWindow(), text, &us) && TimedTransfer(center_, floor_.window(), text, &floorUs)) {
+            plugin.Add(us);
+            floor.Add(floorUs);
+            // The parser's own share: the same text parsed alone, right after.
+            lessParser.Add(us - ParseMicroseconds(utf8));
+        }
     }
     rows.push_back(RatioRow(Format("small notification (%.0f accounts, %.0f bytes) → page → acknowledgement",
                                    kSmallAccounts, text.size() * 2.0),
                             plugin, floor, kSmallGoal, "µs", 1));
+    Row rest = RatioRow("the same less TinyXML's own parse of the text (timed alone after each run)", lessParser,
+                        floor, kSmallGoal, "µs", 1);
+    rest.goal = "";
+    rows.push_back(rest);
 }
 
 void Bench::Request() {
@@ -279,8 +310,11 @@ void Bench::Request() {
     };
     Samples plugin, floor;
     for (int i = 0; i < plan_.requestReps; ++i) {
-        if (pluginExchange(&us)) plugin.Add(us);
-        if (floorExchange(&us)) floor.Add(us);
+        double floorUs;
+        if (pluginExchange(&us) && floorExchange(&floorUs)) {
+            plugin.Add(us);
+            floor.Add(floorUs);
+        }
     }
     center_.replyTrigger.clear();
     floorCenter_.replyTrigger.clear();
@@ -294,20 +328,15 @@ void Bench::Lists() {
         std::wstring text = AccountListMessage(kAccountListResult, accounts);
         if (!PageGetsList(browser_, center_, plugin_.hiddenWindow(), text, ExpectedListText(accounts)))
             Wrong("an account list does not reach the page as expected");
-        std::string utf8(text.size() * 3, '\0');
-        utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0],
-                                        static_cast<int>(utf8.size()), nullptr, nullptr));
+        const std::string utf8 = Utf8Of(text);
         Samples plugin, parser;
         double us;
         for (int i = 0; i < size.second; ++i) {
-            if (TimedTransfer(center_, plugin_.hiddenWindow(), text, &us)) plugin.Add(us);
-            Stopwatch clock;
-            {
-                TiXmlDocument document;   // parsed and destroyed, as the plug-in must
-                document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
-                if (document.Error()) Wrong("the parser rejects the account list");
-            }
-            parser.Add(clock.Microseconds());
+            if (!TimedTransfer(center_, plugin_.hiddenWindow(), text, &us)) continue;
+            plugin.Add(us);
+            bool wellFormed = false;
+            parser.Add(ParseMicroseconds(utf8, &wellFormed));
+            if (!wellFormed) Wrong("the parser rejects the account list");
         }
         ScalePoint point;
         point.accounts = accounts;
@@ -394,7 +423,7 @@ void Bench::Soak() {
 }
 
 std::string Table(const std::vector<Row>& rows) {
-    std::string out = "| measure | plug-in (min / median) | floor (min / median) | ratio | goal | met |\n"
+    std::string out = "| measure | plug-in (min / median) | floor (min / median) | ratio (median of paired runs) | goal | met |\n"
                       "|---|---|---|---|---|---|\n";
     for (const Row& r : rows)
         out += "| " + r.measure + " | " + r.plugin + " | " + r.floor + " | " + r.ratio + " | " + r.goal + " | " +
