@@ -251,7 +251,7 @@ void Bench::Small() {
     if (!PageGetsList(browser_, center_, plugin_.hiddenWindow(), text, ExpectedListText(kSmallAccounts)))
         Wrong("the small notification does not reach the page as expected");
     const std::string utf8 = Utf8Of(text);
-    Samples plugin, floor, lessParser;
+    Samples plugin, floor, parser, difference;
     double us;
     for (int i = 0; i < plan_.smallReps; ++i) {
         // Back to back, so that a slow moment of the machine hits both alike.
@@ -259,17 +259,19 @@ void Bench::Small() {
         if (TimedTransfer(center_, plugin_.hiddenWindow(), text, &us) && TimedTransfer(center_, floor_.window(), text, &floorUs)) {
             plugin.Add(us);
             floor.Add(floorUs);
-            // The parser's own share: the same text parsed alone, right after.
-            lessParser.Add(us - ParseMicroseconds(utf8));
+            difference.Add(us - floorUs);
+            parser.Add(ParseMicroseconds(utf8));   // the parser's own share, timed alone
         }
     }
     rows.push_back(RatioRow(Format("small notification (%.0f accounts, %.0f bytes) → page → acknowledgement",
                                    kSmallAccounts, text.size() * 2.0),
                             plugin, floor, kSmallGoal, "µs", 1));
-    Row rest = RatioRow("the same less TinyXML's own parse of the text (timed alone after each run)", lessParser,
-                        floor, kSmallGoal, "µs", 1);
-    rest.goal = "";
-    rows.push_back(rest);
+    Row share;
+    share.measure = "of which TinyXML alone parsing (and freeing) the same text";
+    share.plugin = Format("%.1f / %.1f µs", parser.Min(), parser.Median());
+    share.floor = Format("plug-in − floor, median of pairs: %.1f µs", difference.Median());
+    share.ratio = Format("parser = %.0f %% of the difference", 100 * parser.Median() / difference.Median());
+    rows.push_back(share);
 }
 
 void Bench::Request() {
