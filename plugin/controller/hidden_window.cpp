@@ -1,5 +1,6 @@
 #include "controller/hidden_window.h"
 
+#include "frame/guard.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "link/protocol.h"
 #include "link/transport.h"
@@ -14,9 +15,8 @@ bool IsActive(const ZezoDaduzPlugin* plugin) {
     return plugin && plugin->window && plugin->scriptObject;
 }
 
-}  // namespace
-
-LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The procedure's work; HiddenWindowProc runs it behind the barrier.
+LRESULT HandleHiddenWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromHiddenWindow(window);
     if (!IsActive(plugin)) {
         // An acknowledgement carries the handle of a section this process sent; the
@@ -34,4 +34,11 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     if (HandleTransportMessage(message, wParam, plugin, window, lParam)) return 0;
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Guarded("hidden window", LRESULT(0),
+                   [&] { return HandleHiddenWindowMessage(window, message, wParam, lParam); });
 }

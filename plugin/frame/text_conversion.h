@@ -1,5 +1,5 @@
 // Conversions between the UTF-16 texts the plug-in holds and the encodings it meets at its
-// edges: UTF-8 (page script, received messages) and the system ANSI code page.
+// edges: UTF-8 (page script, received messages).
 // Each returns a new string; a conversion that fails yields an empty or shorter text.
 #pragma once
 
@@ -12,8 +12,6 @@ std::string WideToUtf8(const wchar_t* text, size_t units);
 // The same up to the first NUL unit (or all `units` when there is none).
 std::string WideToUtf8UpToNul(const wchar_t* text, size_t units);
 std::wstring Utf8ToWide(const std::string& text);   // every byte kept, embedded NULs too
-std::string WideToAnsi(const wchar_t* text);        // up to the first NUL; null gives ""
-std::wstring AnsiToWide(const std::string& text);   // up to the first NUL
 
 // Whether the bytes are well-formed UTF-8 (no overlong form, surrogate or value beyond
 // U+10FFFF): text that a conversion to UTF-16 and back leaves exactly as it is.

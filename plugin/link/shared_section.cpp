@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "frame/guard.h"
 #include "link/protocol.h"
 
 namespace {
@@ -110,9 +111,14 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
     return false;
 }
 
-SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) : name_(FormatSectionName(sectionNumber)) {
-    mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name_.c_str());
-    if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name_.c_str());
+SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) {
+    // Nothing may throw once the section is open: its header names whom to acknowledge, and
+    // an exception would leave the handle open and the sender unanswered.
+    wchar_t name[kSectionNameCapacity] = {};
+    FormatSectionName(sectionNumber, name);
+    Guarded("received block", [&] { name_ = name; });
+    mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name);
+    if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
     if (!mapping_) return;
     view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
     if (!view_) {

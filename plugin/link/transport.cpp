@@ -1,5 +1,6 @@
 #include "link/transport.h"
 
+#include "frame/guard.h"
 #include "link/protocol.h"
 #include "link/received_message.h"
 #include "link/shared_section.h"
@@ -24,13 +25,17 @@ bool HandleTransportMessage(UINT message, WPARAM wParam, SE_NOTIFY::IUloSeNotify
 
     SharedBlockReader block(static_cast<uint32_t>(lParam));
     if (block.hasPayload() && sink) {
-        // A text that is too deep or not well-formed reaches the sink as an empty root and
-        // an empty action name.
-        ReceivedMessage received(block.payload(), block.payloadLength());
-        // Everything the message holds is in the document now: the view goes before the
-        // page's part of the work begins.
-        block.Release();
-        sink->OnNotifyEvent(window, received.actionName(), received.root());
+        // A block whose handling fails (memory ran out while parsing it or while the page
+        // handled it) is logged and dropped; it is still acknowledged below.
+        Guarded("received block", [&] {
+            // A text that is too deep or not well-formed reaches the sink as an empty root
+            // and an empty action name.
+            ReceivedMessage received(block.payload(), block.payloadLength());
+            // Everything the message holds is in the document now: the view goes before the
+            // page's part of the work begins.
+            block.Release();
+            sink->OnNotifyEvent(window, received.actionName(), received.root());
+        });
     }
     // Requests sent while the sink ran have left by now: the acknowledgement comes last.
     block.Acknowledge();
