@@ -1,14 +1,13 @@
 #include "text_conversion.h"
 
 #include <climits>
-#include <vector>
 
 #include <windows.h>
 
 namespace {
 
-// Working buffers are sized from the input (n + 1); an input too long for
-// that size to fit the platform's int converts to nothing rather than to a short buffer.
+// Results are sized from the input; an input too long for that size to fit the platform's
+// int converts to nothing rather than to a short text.
 bool FitsBuffer(size_t units, size_t factor, size_t extra) {
     return units <= (static_cast<size_t>(INT_MAX) - extra) / factor;
 }
@@ -96,10 +95,12 @@ std::string WideToUtf8(const wchar_t* text, size_t units) {
 
 std::wstring Utf8ToWide(const std::string& text) {
     if (text.empty() || !FitsBuffer(text.size(), 1, 1)) return std::wstring();
-    std::vector<wchar_t> buffer(text.size() + 1, L'\0');
-    int written = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      buffer.data(), static_cast<int>(buffer.size()));
-    return std::wstring(buffer.data(), written > 0 ? static_cast<size_t>(written) : 0);
+    // UTF-8 never takes fewer bytes than UTF-16 takes units: n units always suffice.
+    std::wstring out(text.size(), L'\0');
+    int written = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0],
+                                      static_cast<int>(out.size()));
+    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    return out;
 }
 
 bool IsWellFormedUtf8(const char* text, size_t length) {
