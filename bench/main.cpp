@@ -46,7 +46,7 @@ struct Plan {
     std::vector<std::pair<size_t, int>> lists;   // accounts, repetitions (0 accounts: the largest)
 };
 
-const Plan kFullPlan = {2000, 1000, 100000, {{1000, 40}, {10000, 15}, {100000, 5}, {0, 5}}};
+const Plan kFullPlan = {2000, 1000, 100000, {{1000, 40}, {10000, 15}, {100000, 7}, {0, 9}}};
 const Plan kQuickPlan = {200, 100, 2000, {{1000, 5}, {10000, 3}, {100000, 2}, {0, 1}}};
 
 std::string Format(const char* format, double a, double b = 0) {

@@ -38,8 +38,9 @@ NPVariant StringValue(const std::string& text) {
 // the page takes, and come out as that conversion makes them.
 class PageText {
 public:
-    explicit PageText(const char* text) : data_(text ? text : ""), size_(std::strlen(data_)) {
-        if (IsWellFormedUtf8(data_, size_)) return;
+    // check: false when the text is known to be well-formed already.
+    explicit PageText(const char* text, bool check = true) : data_(text ? text : ""), size_(std::strlen(data_)) {
+        if (!check || IsWellFormedUtf8(data_, size_)) return;
         converted_ = WideToUtf8(Utf8ToWide(std::string(data_, size_)));
         converted_.resize(std::strlen(converted_.c_str()));
         data_ = converted_.c_str();
@@ -49,6 +50,8 @@ public:
     PageText& operator=(const PageText&) = delete;
     const char* data() const { return data_; }
     size_t size() const { return size_; }
+    // Whether the text was not well-formed and took the trip through UTF-16.
+    bool converted() const { return data_ == converted_.c_str(); }
 
 private:
     const char* data_;
@@ -85,8 +88,13 @@ void CallGetMailInfo(ZezoDaduzScriptObject* object, TiXmlHandle root) {
     // it, so the page's text is the one copy made of the fields.
     uint32_t textLength = 0;
     bool fits = true;
+    bool anyConverted = false;   // when none was, the second pass need not check again
     ForEachAccount(root, [&](const AccountAttributes& account) {
-        for (const char* value : account.values) fits = fits && AddChecked(&textLength, PageText(value).size());
+        for (const char* value : account.values) {
+            PageText field(value);
+            anyConverted = anyConverted || field.converted();
+            fits = fits && AddChecked(&textLength, field.size());
+        }
         fits = fits && AddChecked(&textLength, kAccountFieldCount);   // separators and terminator
     });
     uint32_t bufferSize = textLength;
@@ -97,7 +105,7 @@ void CallGetMailInfo(ZezoDaduzScriptObject* object, TiXmlHandle root) {
     char* end = buffer;
     ForEachAccount(root, [&](const AccountAttributes& account) {
         for (size_t i = 0; i < kAccountFieldCount; ++i) {
-            PageText field(account.values[i]);
+            PageText field(account.values[i], anyConverted);
             std::memcpy(end, field.data(), field.size());
             end += field.size();
             *end++ = i + 1 < kAccountFieldCount ? kFieldSeparator : kAccountTerminator;
