@@ -96,6 +96,7 @@ LRESULT MessageCenterStandIn::HandleMessage(UINT message, WPARAM wParam, LPARAM 
 }
 
 void MessageCenterStandIn::Receive(uint32_t sectionNumber) {
+    if (faults_.delayMs) Sleep(faults_.delayMs);
     SharedBlockReader block(sectionNumber);
     TranscriptEntry entry;
     entry.kind = block.hasPayload() ? kTranscriptReceived : kTranscriptUnreadable;
@@ -110,6 +111,10 @@ void MessageCenterStandIn::Receive(uint32_t sectionNumber) {
         ReceivedMessage received(block.text());
         const std::wstring& action = received.actionName();
         Print(L"received " + (action.empty() ? std::wstring(L"(no action)") : action));
+        if (!faults_.exitOn.empty() && action == faults_.exitOn) {
+            Print(L"ending on " + action + L" without acknowledging it");
+            ExitProcess(0);
+        }
         HWND sender = SenderWindow(received.root());
         if (sender && (action == kActionRegisterNotify || action == kActionRegisterInterface)) registered_ = sender;
         if (action == kAccountListActionWebMail) {
@@ -120,6 +125,7 @@ void MessageCenterStandIn::Receive(uint32_t sectionNumber) {
             if (target) Send(target, answer);
         }
     }
+    if (faults_.neverAcknowledge) return;
     block.Acknowledge();
 }
 

@@ -18,6 +18,8 @@ class MessageCenterStandIn {
 public:
     MessageCenterStandIn(std::wstring transcriptPath, std::optional<std::wstring> accountsPath);
 
+    void SetFaults(const StandInFaults& faults) { faults_ = faults; }
+
     // Creates the titled window (never shown) and arms the lifetime timer.
     bool Create(unsigned lifetimeSeconds);
     HWND window() const { return window_; }
@@ -35,5 +37,6 @@ private:
     std::optional<std::wstring> accountsPath_;
     HWND window_ = nullptr;
     HWND registered_ = nullptr;
+    StandInFaults faults_;
     std::map<uint32_t, int32_t> sentSections_;   // handle in a sent block's header -> its section number
 };

@@ -6,6 +6,7 @@
 #include "frame/factory_registry.h"
 #include "frame/guard.h"
 #include "frame/plugin_identity.h"
+#include "link/shared_section.h"
 
 namespace {
 
@@ -165,7 +166,11 @@ NPError __stdcall NP_Initialize(NPNetscapeFuncs* browserFuncs) {
     });
 }
 
-NPError __stdcall NP_Shutdown(void) { return NPERR_NO_ERROR; }
+NPError __stdcall NP_Shutdown(void) {
+    // No acknowledgement can be handled after this: sections still waiting for one are closed.
+    CloseAllSentSections();
+    return NPERR_NO_ERROR;
+}
 
 const char* __stdcall NP_GetMIMEDescription(void) { return kPluginMimeType; }
 

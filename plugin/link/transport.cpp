@@ -5,8 +5,8 @@
 #include "link/received_message.h"
 #include "link/shared_section.h"
 
-void SendSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data) {
-    PostSharedBlock(byteCount, senderWindow, targetWindow, data);
+bool SendSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data) {
+    return PostSharedBlock(byteCount, senderWindow, targetWindow, data);
 }
 
 HWND FindMessageCenterWindow(const std::wstring& suffix) {
