@@ -4,6 +4,7 @@
 #include "controller/actions_constants.h"
 #include "base/guard.h"
 #include "base/text_conversion.h"
+#include "link/account_records.h"
 #include "link/shared_section.h"
 #include "link/transport.h"
 
@@ -46,13 +47,16 @@ private:
     std::string json_ = "[";
 };
 
-// "ID;Email;NewCount;IconIndex|" per account, nothing escaped.
-std::string AccountListText(const AccountRecordList& accounts) {
+// "ID;Email;NewCount;IconIndex|" per account, nothing escaped, straight from the parsed
+// message (missing attributes give empty fields).
+std::string AccountListText(TiXmlHandle root) {
     std::string text;
-    for (const SE_NOTIFY::IPC_ACCOUNT_MAIL* account : accounts) {
-        text += WideToUtf8(account->ID) + ';' + WideToUtf8(account->Email) + ';' +
-                WideToUtf8(account->NewCount) + ';' + WideToUtf8(account->IconIndex) + '|';
-    }
+    ForEachAccount(root, [&](const AccountAttributes& account) {
+        for (size_t i = 0; i < kAccountFieldCount; ++i) {
+            if (account.values[i]) text += account.values[i];
+            text += i + 1 < kAccountFieldCount ? ';' : '|';
+        }
+    });
     return text;
 }
 
@@ -121,8 +125,8 @@ void MailSession::OnNotifyEvent(HWND window, const std::wstring& actionName, TiX
     RouteNotification(actionName, root, *this);
 }
 
-void MailSession::GetMailInfo(const AccountRecordList& accounts) {
-    events_(kGetMailInfoEvent, "[" + JsonString(AccountListText(accounts)) + "]");
+void MailSession::GetMailInfo(TiXmlHandle root) {
+    events_(kGetMailInfoEvent, "[" + JsonString(AccountListText(root)) + "]");
 }
 
 void MailSession::OpenUrl(const std::wstring& url, const std::wstring& sessionId, int32_t frameId,

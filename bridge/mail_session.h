@@ -28,7 +28,7 @@ private:
     static LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // PageCalls: events for this session's page.
-    void GetMailInfo(const AccountRecordList& accounts) override;
+    void GetMailInfo(TiXmlHandle root) override;
     void OpenUrl(const std::wstring& url, const std::wstring& sessionId, int32_t frameId,
                  int32_t openType) override;
     void AutoLoginWebForm(const std::wstring& sessionId, int32_t frameId, int32_t openType,

@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include "controller/notify_library_api.h"
-#include "link/account_records.h"
 #include "link/message_center_client.h"
 #include "link/notify_interfaces.h"
 
@@ -20,7 +19,8 @@
 class PageCalls {
 public:
     virtual ~PageCalls() = default;
-    virtual void GetMailInfo(const AccountRecordList& accounts) = 0;
+    // The accounts of the message whose root is given ("Account" elements under "Data").
+    virtual void GetMailInfo(TiXmlHandle root) = 0;
     virtual void OpenUrl(const std::wstring& url, const std::wstring& sessionId, int32_t frameId,
                          int32_t openType) = 0;
     virtual void AutoLoginWebForm(const std::wstring& sessionId, int32_t frameId, int32_t openType,

@@ -5,7 +5,6 @@
 
 #include "controller/mail_center_session.h"
 #include "controller/message_number.h"
-#include "link/account_records.h"
 #include "link/message_readers.h"
 
 namespace {
@@ -28,7 +27,7 @@ class Notification {
 public:
     Notification(MailCenterSession* session, PageCalls& page, TiXmlHandle root)
         : session_(session), page_(page), root_(root) {}
-    ~Notification() { DestroyAccountRecords(accounts_); }
+    ~Notification() = default;
     Notification(const Notification&) = delete;
     Notification& operator=(const Notification&) = delete;
 
@@ -39,10 +38,8 @@ public:
     void FetchAccountList() { session_->client.GetAccountList(); }
     // lastMessageCenterWindow stays as it is: the message center kept its window.
     void RegisterAgain() { session_->client.Register(session_); }
-    void DeliverAccountList() {
-        ParseAccountList(root_, accounts_);
-        page_.GetMailInfo(accounts_);
-    }
+    // The list goes to the page straight from the parsed message: no records are made.
+    void DeliverAccountList() { page_.GetMailInfo(root_); }
     void OpenUrl() { page_.OpenUrl(Field(kUrlAttribute), Field(kSessionIdAttribute), FrameId(), OpenType()); }
     void AutoLoginWebForm() {
         const std::wstring data = ReadDataText(root_);
@@ -60,7 +57,6 @@ private:
     MailCenterSession* session_;
     PageCalls& page_;
     TiXmlHandle root_;
-    AccountRecordList accounts_;
 };
 
 struct Route {

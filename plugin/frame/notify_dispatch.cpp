@@ -21,7 +21,7 @@ public:
     PluginPageCalls(const PluginPageCalls&) = delete;
     PluginPageCalls& operator=(const PluginPageCalls&) = delete;
 
-    void GetMailInfo(const AccountRecordList& accounts) override { CallGetMailInfo(object_, accounts); }
+    void GetMailInfo(TiXmlHandle root) override { CallGetMailInfo(object_, root); }
     void OpenUrl(const std::wstring& url, const std::wstring& sessionId, int32_t frameId,
                  int32_t openType) override {
         CallOpenUrl(object_, url, sessionId, frameId, openType);
@@ -49,7 +49,9 @@ private:
 
 void ZezoDaduzPlugin::OnNotifyEvent(HWND window, const std::wstring& actionName, TiXmlHandle root) {
     if (!root.ToNode()) return;
-    ZezoDaduzPlugin* plugin = FromWindow(window);
+    // This instance's own hidden window names this instance; only another window needs the
+    // property looked up.
+    ZezoDaduzPlugin* plugin = window && window == hiddenWindow ? this : FromWindow(window);
     if (!plugin || !plugin->window || !plugin->scriptObject) return;
     PluginPageCalls page(plugin, window);
     plugin->RouteNotification(actionName, root, page);

@@ -96,6 +96,19 @@ std::string Nest(int depth, const std::string& inner = "") {
     return text;
 }
 
+TEST(ReceivedMessages, SixtyFourLevelsAreReadAndSixtyFiveAreNot) {
+    for (int depth : {64, 65}) {
+        SCOPED_TRACE(depth);
+        // The root, its "Action" element, and a chain of elements below the root: depth levels.
+        std::wstring text = L"<m><Action Name='Deep'/>";
+        for (int i = 1; i < depth; ++i) text += L"<a>";
+        for (int i = 1; i < depth; ++i) text += L"</a>";
+        ReceivedMessage message(text + L"</m>");
+        EXPECT_EQ(message.parsed(), depth == 64);
+        EXPECT_EQ(message.actionName(), depth == 64 ? L"Deep" : L"");
+    }
+}
+
 TEST(XmlText, NestingCheckNeverUndercounts) {
     std::string wide = "<m><Data>";
     for (int i = 0; i < 500; ++i) wide += "<Account ID='1' Email='a/>b'/>";
