@@ -3,11 +3,12 @@
 #include "frame/text_conversion.h"
 #include "link/message_readers.h"
 #include "link/protocol.h"
-#include "link/xml_text.h"
 
 ReceivedMessage::ReceivedMessage(const std::wstring& text) {
     std::string utf8 = WideToUtf8(std::wstring(text.c_str()));
-    if (utf8.empty() || !NestingWithin(utf8, kMaxReceivedNesting)) return;
+    if (utf8.empty()) return;
+    // The parser recurses once per level of nesting, and refuses to go deeper than this.
+    document_.SetMaxElementDepth(kMaxReceivedNesting);
     // The text is UTF-8 because it was just made so; an encoding that the message's own
     // declaration names (or the lack of one) would make the parser turn character
     // references into single bytes.
