@@ -1,8 +1,18 @@
 # Test code signing, made at build time in the build tree (never committed): a test root CA,
 # a code-signing certificate it issues, and an unrelated self-signed certificate that no one
 # trusts. tools/wine-prefix.sh trust adds the root to the test prefix's Root store.
-#   zezo_sign_target(target)           signs the target's file in place after each link
-#   zezo_make_unsigned_copy(target out) keeps the unsigned file at `out` before it is signed
+#   zezo_sign_target(target [PRODUCT])  signs the target's file in place after each link
+#   zezo_sign_file_command(out_var in out) the command that signs file `in` into `out` with
+#                                         the product's certificate (an .msi as well as a PE)
+#
+# The product's own files (the plug-in and its installer package) are signed with the test
+# certificate unless a release certificate is given in the environment when the build is
+# configured (tools/build.sh configures at every run):
+#   ZEZO_SIGN_PKCS12=file.p12                         or
+#   ZEZO_SIGN_CERT=chain.pem  ZEZO_SIGN_KEY=key.pem   (certificate chain and private key)
+#   ZEZO_SIGN_PASSWORD_FILE=file    optional: the file that holds the password of either
+#   ZEZO_SIGN_TIMESTAMP_URL=url     optional: an RFC 3161 time-stamping server
+# The library stand-in and the test variants are always signed with the test certificates.
 include_guard(GLOBAL)
 
 find_program(ZEZO_OPENSSL openssl REQUIRED)
@@ -45,13 +55,57 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zezo_signing_keys DEPENDS ${ZEZO_TEST_ROOT_CERT_DER} ${ZEZO_SIGNING_CERT})
 
+# The signer arguments for the test files and for the product's files (cache entries, as
+# above).
+function(zezo_require_file variable)
+  if(NOT EXISTS "$ENV{${variable}}")
+    message(FATAL_ERROR "${variable} names a file that does not exist: $ENV{${variable}}")
+  endif()
+endfunction()
+set(signer_args -certs ${ZEZO_SIGNING_CERT} -key ${ZEZO_SIGNING_KEY})
+set(ZEZO_TEST_SIGNER_ARGS ${signer_args} CACHE INTERNAL "")
+if(DEFINED ENV{ZEZO_SIGN_PKCS12} AND NOT "$ENV{ZEZO_SIGN_PKCS12}" STREQUAL "")
+  zezo_require_file(ZEZO_SIGN_PKCS12)
+  set(signer_args -pkcs12 $ENV{ZEZO_SIGN_PKCS12})
+  set(ZEZO_PRODUCT_SIGNER "the certificate in $ENV{ZEZO_SIGN_PKCS12}")
+elseif(NOT "$ENV{ZEZO_SIGN_CERT}$ENV{ZEZO_SIGN_KEY}" STREQUAL "")
+  zezo_require_file(ZEZO_SIGN_CERT)
+  zezo_require_file(ZEZO_SIGN_KEY)
+  set(signer_args -certs $ENV{ZEZO_SIGN_CERT} -key $ENV{ZEZO_SIGN_KEY})
+  set(ZEZO_PRODUCT_SIGNER "the certificate $ENV{ZEZO_SIGN_CERT}")
+else()
+  set(ZEZO_PRODUCT_SIGNER "the test certificate")
+endif()
+if(NOT ZEZO_PRODUCT_SIGNER STREQUAL "the test certificate")
+  if(NOT "$ENV{ZEZO_SIGN_PASSWORD_FILE}" STREQUAL "")
+    zezo_require_file(ZEZO_SIGN_PASSWORD_FILE)
+    list(APPEND signer_args -readpass $ENV{ZEZO_SIGN_PASSWORD_FILE})
+  endif()
+  if(NOT "$ENV{ZEZO_SIGN_TIMESTAMP_URL}" STREQUAL "")
+    list(APPEND signer_args -ts $ENV{ZEZO_SIGN_TIMESTAMP_URL})
+  endif()
+endif()
+set(ZEZO_PRODUCT_SIGNER_ARGS ${signer_args} CACHE INTERNAL "")
+message(STATUS "The plug-in and its package are signed with ${ZEZO_PRODUCT_SIGNER}")
+
+function(zezo_sign_file_command out_var in out)
+  set(${out_var}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
+    COMMAND ${ZEZO_OSSLSIGNCODE} sign ${ZEZO_PRODUCT_SIGNER_ARGS} -h sha256 -in ${in} -out ${out}
+    PARENT_SCOPE)
+endfunction()
+
 # Signs the target's file in place after each link (osslsigncode writes a new file, which then
 # replaces the target's). With VARIANTS dir, also leaves there, for the tests that must see a
 # library refused: <name>-unsigned, <name>-altered (signed, then one byte of the DOS stub
 # changed, which the signed digest covers) and <name>-untrusted (signed by the self-signed
 # certificate that no root vouches for).
 function(zezo_sign_target target)
-  cmake_parse_arguments(S "" "VARIANTS" "" ${ARGN})
+  cmake_parse_arguments(S "PRODUCT" "VARIANTS" "" ${ARGN})
+  set(signer ${ZEZO_TEST_SIGNER_ARGS})
+  if(S_PRODUCT)
+    set(signer ${ZEZO_PRODUCT_SIGNER_ARGS})
+  endif()
   add_dependencies(${target} zezo_signing_keys)
   set(file $<TARGET_FILE:${target}>)
   set(commands)
@@ -66,8 +120,7 @@ function(zezo_sign_target target)
   endif()
   list(APPEND commands
     COMMAND ${CMAKE_COMMAND} -E rm -f ${file}.signed
-    COMMAND ${ZEZO_OSSLSIGNCODE} sign -certs ${ZEZO_SIGNING_CERT} -key ${ZEZO_SIGNING_KEY}
-            -h sha256 -in ${file} -out ${file}.signed
+    COMMAND ${ZEZO_OSSLSIGNCODE} sign ${signer} -h sha256 -in ${file} -out ${file}.signed
     COMMAND ${CMAKE_COMMAND} -E rename ${file}.signed ${file})
   if(S_VARIANTS)
     list(APPEND commands

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine to build and test the plug-in: cross compiler, Wine (32-bit),
-# signing tools, the Debian sources of TinyXML and Duktape, and a headless Wine prefix.
+# signing tools, the installer package tool (wixl), the Debian sources of TinyXML and
+# Duktape, and a headless Wine prefix.
 # Safe to run again: every step checks whether it is already done.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -11,7 +12,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev cmake ninja-build make patch dpkg-dev osslsigncode openssl
-          wine wine32:i386 googletest)
+          wine wine32:i386 googletest wixl)
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -5,10 +5,11 @@
 #include "text_utf8.h"
 
 const char kUsageText[] =
-    "usage: zezo-host.exe --info [--plugin PATH]\n"
-    "       zezo-host.exe [--plugin PATH] [--mime TYPE] [--timeout SECONDS] page.js\n"
+    "usage: zezo-host.exe --info [--plugin PATH | --type TYPE]\n"
+    "       zezo-host.exe [--plugin PATH | --type TYPE] [--mime TYPE] [--timeout SECONDS] page.js\n"
     "  --info         load the plug-in as a browser does and report each step\n"
     "  --plugin PATH  the plug-in DLL (default: zezo_daduz.dll beside zezo-host.exe)\n"
+    "  --type TYPE    the plug-in registered for this MIME type, found as a browser finds it\n"
     "  --mime TYPE    the MIME type to embed (default: MIMEType of the DLL's version resource)\n"
     "  --timeout S    time limit of the page in seconds (default 30)\n";
 
@@ -46,6 +47,14 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, HostOptions* option
             parsed.help = true;
         } else if (arg == L"--plugin") {
             if (!value(&parsed.pluginPath)) return false;
+        } else if (arg == L"--type") {
+            std::wstring type;
+            if (!value(&type)) return false;
+            parsed.discoverType = WideToUtf8(type);
+            if (parsed.discoverType.empty()) {
+                *error = "--type needs a MIME type";
+                return false;
+            }
         } else if (arg == L"--mime") {
             std::wstring mime;
             if (!value(&mime)) return false;
@@ -68,6 +77,10 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, HostOptions* option
         }
     }
     if (!parsed.help) {
+        if (!parsed.discoverType.empty() && !parsed.pluginPath.empty()) {
+            *error = "--plugin and --type exclude each other";
+            return false;
+        }
         if (parsed.info && !parsed.scriptPath.empty()) {
             *error = "--info takes no page script";
             return false;

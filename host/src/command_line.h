@@ -8,6 +8,7 @@ struct HostOptions {
     bool info = false;          // --info: load, report, unload
     bool help = false;
     std::wstring pluginPath;    // empty: zezo_daduz.dll beside the host
+    std::string discoverType;   // --type: find the plug-in registered for this MIME type
     std::string mimeType;       // empty: the MIMEType of the plug-in's version resource
     int timeoutSeconds = 30;
     std::wstring scriptPath;    // the page script (run mode)

@@ -7,6 +7,7 @@
 #include "browser_table.h"
 #include "event_loop.h"
 #include "exit_codes.h"
+#include "plugin_discovery.h"
 #include "plugin_instance.h"
 #include "plugin_module.h"
 #include "text_utf8.h"
@@ -24,7 +25,13 @@ const char* OrNone(const char* text) { return text ? text : "(none)"; }
 }  // namespace
 
 int RunInfo(const HostOptions& options) {
-    std::wstring path = ResolvePluginPath(options.pluginPath);
+    std::wstring path;
+    std::string foundType;
+    std::string error;
+    if (!ChoosePluginFile(options, true, &path, &foundType, &error)) {
+        std::fprintf(stderr, "zezo-host: %s\n", error.c_str());
+        return exit_code::kHostInput;
+    }
     std::printf("Plug-in file:    %s\n", WideToUtf8(path).c_str());
     std::fflush(stdout);
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -32,7 +39,6 @@ int RunInfo(const HostOptions& options) {
         return exit_code::kHostInput;
     }
 
-    std::string error;
     PluginVersionInfo info;
     bool haveInfo = ReadPluginVersionInfo(path, &info, &error);
     if (haveInfo) {
@@ -42,7 +48,9 @@ int RunInfo(const HostOptions& options) {
     } else {
         std::printf("Version resource: %s\n", error.c_str());
     }
-    std::string mimeType = !options.mimeType.empty() ? options.mimeType : info.mimeType;
+    std::string mimeType = !options.mimeType.empty() ? options.mimeType
+                           : !foundType.empty()       ? foundType
+                                                      : info.mimeType;
     std::fflush(stdout);
 
     PluginModule module;

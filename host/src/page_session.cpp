@@ -12,6 +12,7 @@
 #include "file_text.h"
 #include "page_runtime.h"
 #include "page_state.h"
+#include "plugin_discovery.h"
 #include "plugin_instance.h"
 #include "plugin_module.h"
 #include "plugin_objects.h"
@@ -81,12 +82,17 @@ int RunPage(const HostOptions& options) {
         Fail(error);
         return exit_code::kHostInput;
     }
-    std::wstring pluginPath = ResolvePluginPath(options.pluginPath);
+    std::wstring pluginPath;
+    std::string mimeType;
+    if (!ChoosePluginFile(options, false, &pluginPath, &mimeType, &error)) {
+        Fail(error);
+        return exit_code::kHostInput;
+    }
     if (GetFileAttributesW(pluginPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
         Fail("plug-in file not found: " + WideToUtf8(pluginPath));
         return exit_code::kHostInput;
     }
-    std::string mimeType = options.mimeType;
+    if (!options.mimeType.empty()) mimeType = options.mimeType;
     if (mimeType.empty()) {
         PluginVersionInfo info;
         if (!ReadPluginVersionInfo(pluginPath, &info, &error)) {

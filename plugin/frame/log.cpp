@@ -13,7 +13,7 @@ struct SinkCloser {
 
 }  // namespace
 
-void AttachLogSink(std::FILE* sink) {
+void AttachLogSink(std::FILE* sink) noexcept {
     if (g_sink && g_sink != sink) std::fclose(g_sink);
     g_sink = sink;
 }
@@ -29,8 +29,11 @@ std::string FormatLogLine(const SYSTEMTIME& time, const char* category, const ch
     return line;
 }
 
-bool WriteLog(const char* category, const char* text) {
+bool WriteLog(const char* category, const char* text) noexcept {
     if (!g_sink) return false;
+    // A null text would make the format undefined; a line is still worth having.
+    if (!category) category = "";
+    if (!text) text = "";
     GetLocalTime(&g_lastTime);
     if (std::fprintf(g_sink, kLineFormat, g_lastTime.wHour, g_lastTime.wMinute, g_lastTime.wSecond,
                      g_lastTime.wMilliseconds, category, text) <= 0)

@@ -6,26 +6,10 @@
 # No message center may run before or after the page, whatever the page did: each is asked
 # to quit until none answers.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_output.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/wine_helpers.cmake)
 string(REPLACE "@@" ";" env "${ENV}")
 
-# Wine sees the machine's root as drive Z:.
-function(windows_path out path)
-  string(REPLACE "/" "\\" path "${path}")
-  set(${out} "Z:${path}" PARENT_SCOPE)
-endfunction()
-
-function(quit_message_centers)
-  foreach(attempt RANGE 20)
-    execute_process(COMMAND ${WINE_RUN} ${BIN}/message-center.exe --quit
-                    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-    if(status EQUAL 1)  # none running
-      return()
-    endif()
-  endforeach()
-  message(WARNING "a message center is still running")
-endfunction()
-
-quit_message_centers()
+quit_message_centers(${BIN})
 file(REMOVE_RECURSE "${RUN_DIR}")
 file(MAKE_DIRECTORY "${RUN_DIR}")
 windows_path(run_dir_w "${RUN_DIR}")
@@ -38,7 +22,7 @@ execute_process(
   RESULT_VARIABLE status OUTPUT_FILE "${RUN_DIR}/stdout.txt" ERROR_FILE "${RUN_DIR}/stderr.txt")
 # Files rather than pipes: a message center the page started may hold on to its parent's
 # output; waiting for a pipe's end would then wait for the message center.
-quit_message_centers()
+quit_message_centers(${BIN})
 file(READ "${RUN_DIR}/stdout.txt" out)
 file(READ "${RUN_DIR}/stderr.txt" err)
 
