@@ -15,10 +15,9 @@
 
 namespace {
 
-// Cases played before any is counted: the first use of some system services takes handles
-// for good, which would otherwise read as a leak of whichever case came first.
-constexpr uint64_t kWarmUpSeed = 0x5EEDF00Dull;
-constexpr uint64_t kWarmUpCases = 44;
+// Notifications played before any case is counted: the first use of some system services
+// takes handles for good, which would otherwise read as a leak of whichever case came first.
+constexpr uint64_t kWarmUpCases = 22;
 constexpr size_t kFailuresListed = 20;
 constexpr unsigned kStartTimeoutMs = 120000;
 constexpr int kSetupAttempts = 3;
@@ -81,7 +80,7 @@ int PlayCases(const FuzzOptions& options) {
         Report("E %s\n", OneLine(why).c_str());
         return 2;
     }
-    for (uint64_t i = 0; i < kWarmUpCases; ++i) session.Deliver(MakeCase(kWarmUpSeed, i));
+    for (uint64_t i = 0; i < kWarmUpCases; ++i) session.Deliver(MakeWarmUpCase(i));
     for (uint64_t n = options.first; n < options.first + options.count; ++n) {
         Report("S %" PRIu64 "\n", n);
         const WireCase c = MakeCase(options.seed, n);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_random.h"
+#include "link/xml_text.h"
 
 namespace {
 
@@ -33,21 +34,6 @@ std::wstring Repeat(const std::wstring& unit, size_t count) {
     text.reserve(unit.size() * count);
     for (size_t i = 0; i < count; ++i) text += unit;
     return text;
-}
-
-std::wstring Escape(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'\'': out += L"&apos;"; break;
-        case L'"': out += L"&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::wstring PlainWord(FuzzRandom& rng, uint32_t maxLength = 12) {
@@ -109,12 +95,12 @@ struct Notification {
 
 using ValueSource = std::wstring (*)(FuzzRandom&);
 
-std::wstring PlainValue(FuzzRandom& rng) { return Escape(PlainWord(rng, 24)); }
+std::wstring PlainValue(FuzzRandom& rng) { return EscapeXml(PlainWord(rng, 24)); }
 std::wstring OddValue(FuzzRandom& rng) {
     // Written out raw, but never with a raw quote or markup character that would only make
     // the message malformed (the structure class does that).
     std::wstring raw = OddCharacters(rng, rng.Between(1, 8));
-    return Escape(raw);
+    return EscapeXml(raw);
 }
 std::wstring EntityValue(FuzzRandom& rng) { return EntityText(rng, rng.Between(1, 8)); }
 
@@ -290,6 +276,20 @@ std::string Utf16Bytes(const std::wstring& text) {
     return bytes;
 }
 
+WireCase MakeWarmUpCase(uint64_t number) {
+    FuzzRandom rng(0, number);
+    Notification n = BaseNotification(rng, PlainValue);
+    n.actionName = kRoutes[number % (sizeof kRoutes / sizeof kRoutes[0])];
+    if (n.actionName == L"OnMailReceived") {
+        n.hasData = true;
+        n.data = AccountList(rng, PlainValue, 200);
+    }
+    WireCase c;
+    c.pageAnswers = number % 2 == 0;
+    FillPayload(c, n.Compose());
+    return c;
+}
+
 WireCase MakeCase(uint64_t seed, uint64_t caseNumber) {
     FuzzRandom rng(seed, caseNumber);
     WireCase c;
@@ -411,7 +411,7 @@ WireCase MakeCase(uint64_t seed, uint64_t caseNumber) {
         case 0: n.actionName = route; break;
         case 1: n.actionName = rng.Pick(spellings); break;
         case 2: n.actionName = Repeat(route, rng.LogSize(20000)); break;
-        default: n.actionName = Escape(OddCharacters(rng, 3)) + route;
+        default: n.actionName = EscapeXml(OddCharacters(rng, 3)) + route;
         }
         if (rng.OneIn(4)) n.before = L"<!-- before -->";
         if (rng.OneIn(4)) n.inside = L"<Action Name='OpenURL' URL='second'/>";   // only the first counts

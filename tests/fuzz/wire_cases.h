@@ -45,5 +45,10 @@ struct WireCase {
 
 WireCase MakeCase(uint64_t seed, uint64_t caseNumber);
 
+// A well-formed notification of every kind in turn, nothing hostile about it: what a worker
+// plays before counting, so that what the system sets up on first use is not taken for a
+// leak of the first case to need it.
+WireCase MakeWarmUpCase(uint64_t number);
+
 // The payload as UTF-16LE bytes.
 std::string Utf16Bytes(const std::wstring& text);

@@ -133,6 +133,15 @@ private:
         return true;
     }
 
+    // `= 'value'` after an attribute's name, spaces allowed around the '='.
+    bool EqualsAndValue() {
+        SkipSpace();
+        if (pos_ >= t_.size() || t_[pos_] != L'=') return Fail("'=' expected");
+        ++pos_;
+        SkipSpace();
+        return AttributeValue();
+    }
+
     bool Comment() {   // at "<!--"
         pos_ += 4;
         size_t end = t_.find(L"--", pos_);
@@ -185,11 +194,7 @@ private:
             while (k < 3 && name != names[k]) ++k;
             if (k == 3) return Fail("bad declaration attribute");
             next = k + 1;
-            SkipSpace();
-            if (pos_ >= t_.size() || t_[pos_] != L'=') return Fail("'=' expected");
-            ++pos_;
-            SkipSpace();
-            if (!AttributeValue()) return false;
+            if (!EqualsAndValue()) return false;
         }
     }
 
@@ -214,11 +219,7 @@ private:
             std::wstring attribute;
             if (!Name(&attribute)) return false;
             if (!seen.insert(attribute).second) return Fail("attribute repeated");
-            SkipSpace();
-            if (pos_ >= t_.size() || t_[pos_] != L'=') return Fail("'=' expected");
-            ++pos_;
-            SkipSpace();
-            if (!AttributeValue()) return false;
+            if (!EqualsAndValue()) return false;
         }
     }
 
