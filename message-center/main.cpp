@@ -93,6 +93,7 @@ int main() {
     if (options.accountsPath) accounts = FullPath(*options.accountsPath);
 
     MessageCenterStandIn standIn(transcript, accounts);
+    standIn.SetFaults(options.faults);
     if (!standIn.Create(options.lifetimeSeconds)) {
         std::fprintf(stderr, "message-center: cannot create the message-center window\n");
         return 1;

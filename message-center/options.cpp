@@ -4,10 +4,12 @@
 
 namespace {
 
+constexpr unsigned long kMaxDelayMs = 60000;
+
 bool IsValueOption(const std::wstring& name) {
     static const wchar_t* const names[] = {L"--transcript", L"--accounts", L"--lifetime", L"--send",
                                            L"--session-id", L"--url",      L"--frame-id", L"--open-type",
-                                           L"--data"};
+                                           L"--data",       L"--delay",    L"--exit-on"};
     for (const wchar_t* known : names) {
         if (name == known) return true;
     }
@@ -29,6 +31,11 @@ void Apply(StandInOptions& options, const std::wstring& name, const std::wstring
     else if (name == L"--frame-id") options.frameId = value;
     else if (name == L"--open-type") options.openType = value;
     else if (name == L"--data") options.data = value;
+    else if (name == L"--delay") {
+        wchar_t* end = nullptr;
+        unsigned long ms = std::wcstoul(value.c_str(), &end, 10);
+        if (end != value.c_str() && ms <= kMaxDelayMs) options.faults.delayMs = ms;
+    } else if (name == L"--exit-on") options.faults.exitOn = value;
 }
 
 }  // namespace
@@ -39,6 +46,10 @@ StandInOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         const std::wstring& argument = arguments[i];
         if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
             options.command = StandInCommand::Help;
+            continue;
+        }
+        if (argument == L"--never-acknowledge") {
+            options.faults.neverAcknowledge = true;
             continue;
         }
         if (argument == L"--quit") {
@@ -76,6 +87,12 @@ Start it (it runs until --quit, or until its lifetime ends):
                       ('#' starts a comment line; default: three sample accounts;
                       environment: ZEZO_MC_ACCOUNTS). Read again for every answer.
   --lifetime SECONDS  exit after this long at the latest (default 600; environment: ZEZO_MC_LIFETIME)
+
+  Faults, for testing how the plug-in survives a misbehaving message center:
+  --never-acknowledge read and record every block, but never acknowledge one
+  --delay MS          wait MS milliseconds (at most 60000) before reading each block
+  --exit-on ACTION    on receiving a request named ACTION, record it and end at once
+                      without acknowledging it (a message center that dies mid-request)
 
 Send a notification to the registered plug-in window, through the running instance:
   message-center.exe --send NAME [--session-id X] [--url U] [--frame-id N] [--open-type N]

@@ -8,11 +8,20 @@
 
 enum class StandInCommand { Serve, Send, Quit, Help };
 
+// Faults of a message center that tests need: one that stops acknowledging, one that is
+// slow, one that dies while handling a request.
+struct StandInFaults {
+    bool neverAcknowledge = false;   // --never-acknowledge: blocks are read, never acknowledged
+    unsigned delayMs = 0;            // --delay MS: waits this long before reading each block
+    std::wstring exitOn;             // --exit-on ACTION: ends at once on that request, unacknowledged
+};
+
 struct StandInOptions {
     StandInCommand command = StandInCommand::Serve;
     std::optional<std::wstring> transcriptPath;
     std::optional<std::wstring> accountsPath;
     unsigned lifetimeSeconds = 600;
+    StandInFaults faults;
     // For --send.
     std::wstring name;
     std::optional<std::wstring> sessionId, url, frameId, openType, data;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "link/shared_block.h"
+
 #include "control.h"
 #include "frame/text_conversion.h"
 #include "link/protocol.h"
@@ -30,6 +32,21 @@ HWND SenderWindow(TiXmlHandle root) {
     auto value = static_cast<uint32_t>(std::strtoll(handle, nullptr, 10));
     HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
     return IsWindow(window) ? window : nullptr;
+}
+
+// The section handle a block this process sent carries in its header (word 1); 0 when the
+// section cannot be read back.
+uint32_t SentSectionHandle(uint32_t sectionNumber) {
+    uint32_t handle = 0;
+    HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, FormatSectionName(sectionNumber).c_str());
+    if (!section) return 0;
+    if (const void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, kBlockHeaderSize)) {
+        BlockHeader header;
+        if (ReadBlockHeader(view, kBlockHeaderSize, header)) handle = header.senderSectionHandle;
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(section);
+    return handle;
 }
 
 void Print(const std::wstring& text) {
@@ -62,7 +79,7 @@ LRESULT MessageCenterStandIn::HandleMessage(UINT message, WPARAM wParam, LPARAM 
         Receive(static_cast<uint32_t>(lParam));
         return 0;
     case kAcknowledgeMessage:
-        AcknowledgeSentSection(wParam);
+        if (AcknowledgeSentSection(wParam)) RecordAcknowledgement(static_cast<uint32_t>(wParam));
         return 0;
     case WM_COPYDATA:
         return Control(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
@@ -79,6 +96,7 @@ LRESULT MessageCenterStandIn::HandleMessage(UINT message, WPARAM wParam, LPARAM 
 }
 
 void MessageCenterStandIn::Receive(uint32_t sectionNumber) {
+    if (faults_.delayMs) Sleep(faults_.delayMs);
     SharedBlockReader block(sectionNumber);
     TranscriptEntry entry;
     entry.kind = block.hasPayload() ? kTranscriptReceived : kTranscriptUnreadable;
@@ -93,6 +111,10 @@ void MessageCenterStandIn::Receive(uint32_t sectionNumber) {
         ReceivedMessage received(block.text());
         const std::wstring& action = received.actionName();
         Print(L"received " + (action.empty() ? std::wstring(L"(no action)") : action));
+        if (!faults_.exitOn.empty() && action == faults_.exitOn) {
+            Print(L"ending on " + action + L" without acknowledging it");
+            ExitProcess(0);
+        }
         HWND sender = SenderWindow(received.root());
         if (sender && (action == kActionRegisterNotify || action == kActionRegisterInterface)) registered_ = sender;
         if (action == kAccountListActionWebMail) {
@@ -103,6 +125,7 @@ void MessageCenterStandIn::Receive(uint32_t sectionNumber) {
             if (target) Send(target, answer);
         }
     }
+    if (faults_.neverAcknowledge) return;
     block.Acknowledge();
 }
 
@@ -147,10 +170,23 @@ bool MessageCenterStandIn::Send(HWND target, const Notification& notification) {
         entry.payloadLength = bytes;
         entry.text = text;
         AppendTranscript(transcriptPath_, entry);
+        // The acknowledgement will name the section by the handle in its header.
+        sentSections_[SentSectionHandle(number)] = static_cast<int32_t>(number);
     };
     if (!PostSharedBlock(bytes, self, target, text.data(), nullptr, record)) return false;
     Print(L"sent " + notification.name);
     return true;
+}
+
+void MessageCenterStandIn::RecordAcknowledgement(uint32_t handle) {
+    TranscriptEntry entry;
+    entry.kind = kTranscriptAcknowledged;
+    auto found = sentSections_.find(handle);
+    if (found != sentSections_.end()) {
+        entry.sectionNumber = found->second;
+        sentSections_.erase(found);
+    }
+    AppendTranscript(transcriptPath_, entry);
 }
 
 std::vector<StandInAccount> MessageCenterStandIn::Accounts(const std::optional<std::wstring>& path) const {

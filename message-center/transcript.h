@@ -4,8 +4,10 @@
 // Format: UTF-8 text, one record per line (LF), six fields separated by TAB:
 //   kind            "received" (a block read from a section announced to the stand-in),
 //                   "unreadable" (announced, but no payload could be read: section missing,
-//                   length 0, too long or beyond the section), or "sent" (a notification
-//                   or answer the stand-in sent)
+//                   length 0, too long or beyond the section), "sent" (a notification
+//                   or answer the stand-in sent), or "acknowledged" (the receiver of a sent
+//                   block acknowledged it: only the section number is filled, 0 when the
+//                   handle named no block the stand-in knows)
 //   section number  signed 32-bit decimal, as in the section name
 //   window          decimal 32-bit window value: the block's sender (word 0) for received
 //                   and unreadable records, the target window for sent records
@@ -30,6 +32,7 @@ struct TranscriptEntry {
 constexpr char kTranscriptReceived[] = "received";
 constexpr char kTranscriptUnreadable[] = "unreadable";
 constexpr char kTranscriptSent[] = "sent";
+constexpr char kTranscriptAcknowledged[] = "acknowledged";
 
 // The record as one line, without its LF.
 std::string FormatTranscriptLine(const TranscriptEntry& entry);

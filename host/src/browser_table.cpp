@@ -339,4 +339,9 @@ void InvalidateObjectsOf(NPP npp) {
 
 bool IsLiveObject(NPObject* object) { return g_liveObjects.count(object) > 0; }
 
+NPP OwnerOf(NPObject* object) {
+    auto found = g_liveObjects.find(object);
+    return found == g_liveObjects.end() ? nullptr : found->second;
+}
+
 }  // namespace browser

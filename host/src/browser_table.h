@@ -32,5 +32,7 @@ void InvalidateObjectsOf(NPP npp);
 
 // Objects whose reference count reached zero are gone; this tells whether one still lives.
 bool IsLiveObject(NPObject* object);
+// The instance that created a live object, or null.
+NPP OwnerOf(NPObject* object);
 
 }  // namespace browser

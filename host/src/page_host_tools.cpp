@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "address_reserve.h"
 #include "child_process.h"
 #include "file_text.h"
 #include "page_state.h"
+#include "process_stats.h"
 #include "text_utf8.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr size_t kMaxReadBytes = 16 * 1024 * 1024;
 constexpr uint32_t kDefaultRunTimeoutMs = 20000;
 constexpr double kMaxRunTimeoutMs = 600000;
+constexpr double kMaxAddressBytes = 4294967296.0;   // a 32-bit process's whole address space
 
 EventLoop* g_loop = nullptr;
 
@@ -117,6 +120,45 @@ duk_ret_t Load(duk_context* ctx) {
     return 0;
 }
 
+// host.processStats(): {privateBytes, heapBytes, handles, windows} of the host process after a
+// garbage collection (handles -1: unknown).
+duk_ret_t Stats(duk_context* ctx) {
+    if (PageEnding()) return ThrowPageEnded(ctx);
+    // Garbage the script engine has not collected yet is not what the page holds: collect it
+    // (twice, so that what finalizers released goes too) before measuring.
+    duk_gc(ctx, 0);
+    duk_gc(ctx, 0);
+    ProcessStats stats = ReadProcessStats();
+    duk_push_object(ctx);
+    duk_push_number(ctx, static_cast<double>(stats.privateBytes));
+    duk_put_prop_string(ctx, -2, "privateBytes");
+    duk_push_number(ctx, static_cast<double>(stats.heapBytes));
+    duk_put_prop_string(ctx, -2, "heapBytes");
+    duk_push_number(ctx, static_cast<double>(stats.handles));
+    duk_put_prop_string(ctx, -2, "handles");
+    duk_push_number(ctx, static_cast<double>(stats.windows));
+    duk_put_prop_string(ctx, -2, "windows");
+    return 1;
+}
+
+// host.reserveMemory(leaveBytes[, holeBytes]): the bytes of address space now reserved.
+duk_ret_t ReserveMemory(duk_context* ctx) {
+    if (PageEnding()) return ThrowPageEnded(ctx);
+    const double leave = duk_require_number(ctx, 0);
+    const double hole = duk_is_undefined(ctx, 1) ? leave : duk_require_number(ctx, 1);
+    if (!(leave >= 0 && leave <= kMaxAddressBytes) || !(hole >= 1 && hole <= kMaxAddressBytes))
+        return duk_range_error(ctx, "host.reserveMemory: size out of range");
+    duk_push_number(ctx, static_cast<double>(ReserveAddressSpace(static_cast<uint64_t>(leave),
+                                                                 static_cast<uint64_t>(hole))));
+    return 1;
+}
+
+// host.releaseMemory(): the bytes given back.
+duk_ret_t ReleaseMemory(duk_context* ctx) {
+    duk_push_number(ctx, static_cast<double>(ReleaseAddressSpace()));
+    return 1;
+}
+
 }  // namespace
 
 void InstallHostTools(duk_context* ctx, duk_idx_t hostIndex, EventLoop* loop) {
@@ -128,6 +170,8 @@ void InstallHostTools(duk_context* ctx, duk_idx_t hostIndex, EventLoop* loop) {
         duk_idx_t arguments;
     } tools[] = {
         {"run", Run, 2}, {"start", Start, 1}, {"readFile", ReadFileText, 1}, {"env", Env, 1}, {"load", Load, 1},
+        {"processStats", Stats, 0},
+        {"reserveMemory", ReserveMemory, 2}, {"releaseMemory", ReleaseMemory, 0},
     };
     for (const auto& tool : tools) {
         duk_push_c_function(ctx, tool.function, tool.arguments);

@@ -1,5 +1,6 @@
 // The page's tools for driving other processes and reading what they wrote, for page-script
-// tests: host.run, host.start, host.readFile, host.env, host.load (see host/README.md).
+// tests: host.run, host.start, host.readFile, host.env, host.load, and host.reserveMemory and
+// host.releaseMemory to make memory run out (see host/README.md).
 #pragma once
 
 #include "duktape.h"

@@ -111,8 +111,10 @@ void PageRuntime::InstallGlobals() {
     duk_push_object(ctx_);
     duk_push_c_function(ctx_, HostExit, 1);
     duk_put_prop_string(ctx_, -2, "exit");
-    duk_push_c_function(ctx_, HostDestroyPlugin, 0);
+    duk_push_c_function(ctx_, HostDestroyPlugin, 1);
     duk_put_prop_string(ctx_, -2, "destroyPlugin");
+    duk_push_c_function(ctx_, HostEmbedPlugin, 0);
+    duk_put_prop_string(ctx_, -2, "embedPlugin");
     InstallHostTools(ctx_, -1, loop_);
     duk_put_prop_string(ctx_, -2, "host");
 
@@ -230,8 +232,33 @@ duk_ret_t PageRuntime::HostExit(duk_context* ctx) {
 
 duk_ret_t PageRuntime::HostDestroyPlugin(duk_context* ctx) {
     THROW_IF_PAGE_ENDED(ctx);
-    bool destroyed = g_runtime && g_runtime->destroyPlugin_ && g_runtime->destroyPlugin_();
+    NPObject* object = nullptr;
+    if (!duk_is_undefined(ctx, 0)) {
+        bool isPluginObject = false;
+        object = plugin_objects::Get(ctx, 0, &isPluginObject);
+        if (!isPluginObject) return duk_type_error(ctx, "host.destroyPlugin: not a plug-in object");
+        if (!object) {   // its instance is gone already
+            duk_push_false(ctx);
+            return 1;
+        }
+    }
+    bool destroyed = g_runtime && g_runtime->destroyPlugin_ && g_runtime->destroyPlugin_(object);
     duk_push_boolean(ctx, destroyed);
+    return 1;
+}
+
+duk_ret_t PageRuntime::HostEmbedPlugin(duk_context* ctx) {
+    THROW_IF_PAGE_ENDED(ctx);
+    static char reason[256];
+    NPObject* object = nullptr;
+    {
+        std::string error = "no embedding possible";
+        if (g_runtime && g_runtime->embedPlugin_) object = g_runtime->embedPlugin_(&error);
+        std::snprintf(reason, sizeof reason, "%s", error.c_str());
+    }
+    if (!object) return duk_error(ctx, DUK_ERR_ERROR, "host.embedPlugin: %s", reason);
+    plugin_objects::Push(ctx, object);
+    browser::Table()->releaseobject(object);  // the proxy holds its own
     return 1;
 }
 

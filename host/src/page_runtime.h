@@ -1,5 +1,5 @@
 // The page's script engine: a Duktape heap with the page environment (plugin, host.exit,
-// host.destroyPlugin, setTimeout/clearTimeout, console.log), the page's window object for
+// host.destroyPlugin, host.embedPlugin, setTimeout/clearTimeout, console.log), the page's window object for
 // the plug-in, and the running of the page script.
 #pragma once
 
@@ -20,8 +20,12 @@ public:
     NPObject* windowObject() const { return windowObject_; }
     // Makes the plug-in's scriptable object the page's global `plugin`.
     void InstallPlugin(NPObject* scriptable);
-    // What host.destroyPlugin() does; answers whether an instance was destroyed.
-    void SetDestroyPlugin(std::function<bool()> destroy) { destroyPlugin_ = std::move(destroy); }
+    // What host.destroyPlugin([object]) does: destroys the instance of the object (null: the
+    // page's `plugin`); answers whether an instance was destroyed.
+    void SetDestroyPlugin(std::function<bool(NPObject*)> destroy) { destroyPlugin_ = std::move(destroy); }
+    // What host.embedPlugin() does: a further embedding's scriptable object (a reference the
+    // caller owns), or null with the reason.
+    void SetEmbedPlugin(std::function<NPObject*(std::string*)> embed) { embedPlugin_ = std::move(embed); }
 
     // Compiles and runs the page script (UTF-8 source); errors end the page.
     void RunScript(const std::string& source, const std::string& fileName);
@@ -33,6 +37,7 @@ private:
     static duk_ret_t ConsoleError(duk_context* ctx);
     static duk_ret_t HostExit(duk_context* ctx);
     static duk_ret_t HostDestroyPlugin(duk_context* ctx);
+    static duk_ret_t HostEmbedPlugin(duk_context* ctx);
     static duk_ret_t SetTimeout(duk_context* ctx);
     static duk_ret_t ClearTimeout(duk_context* ctx);
     void InstallGlobals();
@@ -41,7 +46,8 @@ private:
     duk_context* ctx_ = nullptr;
     EventLoop* loop_ = nullptr;
     NPObject* windowObject_ = nullptr;
-    std::function<bool()> destroyPlugin_;
+    std::function<bool(NPObject*)> destroyPlugin_;
+    std::function<NPObject*(std::string*)> embedPlugin_;
 };
 
 // Prints the error on top of the stack (with its stack trace) as an uncaught error of the

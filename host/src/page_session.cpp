@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "browser_table.h"
 #include "event_loop.h"
@@ -45,9 +48,82 @@ bool DestroyInstance(PluginInstance& instance) {
     NPError result = instance.Destroy();
     if (result != NPERR_NO_ERROR) Fail("NPP_Destroy answered " + DescribeNPError(result));
     browser::InvalidateObjectsOf(instance.npp());
-    plugin_objects::ReleaseAll();
+    plugin_objects::ReleaseOf(instance.npp());
     return true;
 }
+
+void PostAsyncCall(void (*func)(void*), void* data);
+
+// The page's embeddings: the first one (the page's `plugin`) and those host.embedPlugin()
+// adds. A destroyed one is freed from the message loop, once no call of it can be running.
+class Embeddings {
+public:
+    Embeddings(const NPPluginFuncs& funcs, const std::string& mimeType, HWND window)
+        : funcs_(funcs), mimeType_(mimeType), window_(window) {}
+    ~Embeddings() { DestroyAll(); }
+
+    PluginInstance& First() { return first_; }
+
+    NPObject* Embed(std::string* error) {
+        auto embedding = std::make_unique<PluginInstance>(funcs_);
+        NPError result = embedding->New(mimeType_);
+        if (result != NPERR_NO_ERROR) {
+            *error = "NPP_New answered " + DescribeNPError(result);
+            return nullptr;
+        }
+        embedding->SetWindow(window_);
+        NPObject* scriptable = nullptr;
+        result = embedding->GetScriptableObject(&scriptable);
+        if (result != NPERR_NO_ERROR || !scriptable) {
+            *error = "no scriptable object: NPP_GetValue answered " + DescribeNPError(result);
+            DestroyInstance(*embedding);
+            Bury(std::move(embedding));
+            return nullptr;
+        }
+        more_.push_back(std::move(embedding));
+        return scriptable;
+    }
+
+    // The embedding that made the object (null: the first).
+    bool Destroy(NPObject* object) {
+        if (!object) return DestroyInstance(first_);
+        NPP owner = browser::OwnerOf(object);
+        if (owner == first_.npp()) return DestroyInstance(first_);
+        for (auto embedding = more_.begin(); embedding != more_.end(); ++embedding) {
+            if ((*embedding)->npp() != owner) continue;
+            std::unique_ptr<PluginInstance> gone = std::move(*embedding);
+            more_.erase(embedding);
+            bool destroyed = DestroyInstance(*gone);
+            Bury(std::move(gone));
+            return destroyed;
+        }
+        return false;
+    }
+
+    void DestroyAll() {
+        DestroyInstance(first_);
+        while (!more_.empty()) {
+            std::unique_ptr<PluginInstance> gone = std::move(more_.front());
+            more_.erase(more_.begin());
+            DestroyInstance(*gone);
+        }
+        buried_.clear();
+    }
+
+private:
+    void Bury(std::unique_ptr<PluginInstance> gone) {
+        buried_.push_back(std::move(gone));
+        if (buried_.size() == 1) PostAsyncCall(&Embeddings::FreeBuried, this);
+    }
+    static void FreeBuried(void* self) { static_cast<Embeddings*>(self)->buried_.clear(); }
+
+    const NPPluginFuncs& funcs_;
+    std::string mimeType_;
+    HWND window_;
+    PluginInstance first_{funcs_};
+    std::vector<std::unique_ptr<PluginInstance>> more_;
+    std::vector<std::unique_ptr<PluginInstance>> buried_;
+};
 
 void PostAsyncCall(void (*func)(void*), void* data) {
     if (g_loop) g_loop->PostAsyncCall(func, data);
@@ -140,7 +216,8 @@ int RunPage(const HostOptions& options) {
     }
 
     int status = exit_code::kOk;
-    PluginInstance instance(funcs);
+    Embeddings embeddings(funcs, mimeType, loop.window());
+    PluginInstance& instance = embeddings.First();
     result = instance.New(mimeType);
     if (result != NPERR_NO_ERROR) {
         Fail("NPP_New for " + mimeType + " answered " + DescribeNPError(result));
@@ -156,13 +233,14 @@ int RunPage(const HostOptions& options) {
         } else {
             runtime.InstallPlugin(scriptable);
             browser::Table()->releaseobject(scriptable);  // the page's `plugin` holds its own
-            runtime.SetDestroyPlugin([&instance] { return DestroyInstance(instance); });
+            runtime.SetDestroyPlugin([&embeddings](NPObject* object) { return embeddings.Destroy(object); });
+            runtime.SetEmbedPlugin([&embeddings](std::string* error) { return embeddings.Embed(error); });
             runtime.RunScript(source, WideToUtf8(options.scriptPath));
             loop.Run();
             status = Outcome(options);
         }
-        DestroyInstance(instance);
     }
+    embeddings.DestroyAll();
 
     runtime.Destroy();
     browser::SetPageHooks(browser::PageHooks());

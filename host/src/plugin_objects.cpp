@@ -299,4 +299,17 @@ void ReleaseAll() {
     for (NPObject* object : refs) browser::Table()->releaseobject(object);
 }
 
+void ReleaseOf(NPP npp) {
+    std::vector<NPObject*> refs;
+    for (auto ref = g_refs.begin(); ref != g_refs.end();) {
+        if (browser::OwnerOf(ref->second) == npp) {
+            refs.push_back(ref->second);
+            ref = g_refs.erase(ref);
+        } else {
+            ++ref;
+        }
+    }
+    for (NPObject* object : refs) browser::Table()->releaseobject(object);
+}
+
 }  // namespace plugin_objects

@@ -21,5 +21,7 @@ void Push(duk_context* ctx, NPObject* object);
 NPObject* Get(duk_context* ctx, duk_idx_t idx, bool* isPluginObject);
 // The instance was destroyed: drop every reference page script held.
 void ReleaseAll();
+// One of several instances was destroyed: drop the page's references to its objects.
+void ReleaseOf(NPP npp);
 
 }  // namespace plugin_objects

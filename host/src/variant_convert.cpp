@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "browser_table.h"
 #include "page_objects.h"
@@ -38,7 +40,12 @@ bool ToVariant(duk_context* ctx, duk_idx_t idx, NPVariant* variant) {
         if (duk_is_symbol(ctx, idx)) return true;  // symbols have no NPAPI form
         duk_size_t length = 0;
         const char* text = duk_get_lstring(ctx, idx, &length);
-        std::string utf8 = Cesu8ToUtf8(text, length);
+        std::string utf8;
+        try {
+            utf8 = Cesu8ToUtf8(text, length);
+        } catch (const std::bad_alloc&) {
+            return true;   // as when NPN_MemAlloc fails below: the value goes as void
+        }
         auto* copy = static_cast<NPUTF8*>(browser::Table()->memalloc(static_cast<uint32_t>(utf8.size() + 1)));
         if (!copy) return true;
         std::memcpy(copy, utf8.c_str(), utf8.size() + 1);

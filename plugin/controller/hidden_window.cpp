@@ -1,22 +1,55 @@
 #include "controller/hidden_window.h"
 
+#include "controller/actions_constants.h"
+#include "frame/guard.h"
+#include "frame/hidden_window_class.h"
 #include "frame/zezo_daduz_plugin.h"
 #include "link/protocol.h"
 #include "link/transport.h"
 
 namespace {
 
-// The timer that the message-center actions arm after asking for a start of the message
-// center; when it fires, the plug-in looks for the message center once more.
-constexpr UINT_PTR kRetryTimerId = 1;
-
 bool IsActive(const ZezoDaduzPlugin* plugin) {
     return plugin && plugin->window && plugin->scriptObject;
 }
 
-}  // namespace
+// Messages by which anyone may ask a window to close or the session to end. Only the
+// instance ends its hidden window, so these are answered without effect.
+bool AnswerCloseRequest(UINT message, WPARAM wParam, LRESULT* answer) {
+    switch (message) {
+    case WM_CLOSE:
+        *answer = 0;
+        return true;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != SC_CLOSE) return false;
+        *answer = 0;
+        return true;
+    case WM_QUERYENDSESSION:
+        *answer = TRUE;   // nothing to save: the session may end, the window stays
+        return true;
+    case WM_ENDSESSION:
+        *answer = 0;
+        return true;
+    default:
+        return false;
+    }
+}
 
-LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The procedure's work; HiddenWindowProc runs it behind the barrier.
+LRESULT HandleHiddenWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer = 0;
+    if (AnswerCloseRequest(message, wParam, &answer)) return answer;
+    if (message == WM_NCDESTROY || message == WM_DESTROY) {
+        // The real ones come from DestroyWindow on this thread; another thread's (or
+        // process's) sent imitation changes nothing.
+        if (InSendMessage()) return 0;
+        if (message == WM_NCDESTROY) {
+            if (ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromWindow(window)) plugin->HiddenWindowGone(window);
+            ForgetHiddenWindow(window);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
     ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromWindow(window);
     if (!IsActive(plugin)) {
         // An acknowledgement carries the handle of a section this process sent; the
@@ -34,4 +67,11 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     if (HandleTransportMessage(message, wParam, plugin, window, lParam)) return 0;
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Guarded("hidden window", LRESULT(0),
+                   [&] { return HandleHiddenWindowMessage(window, message, wParam, lParam); });
 }

@@ -6,6 +6,7 @@
 #include "controller/browser_path.h"
 #include "controller/frame_lookup.h"
 #include "controller/launch_state.h"
+#include "controller/retry_timer.h"
 #include "controller/tick_clock.h"
 #include "frame/log.h"
 #include "frame/zezo_daduz_plugin.h"
@@ -16,21 +17,24 @@ namespace {
 enum class Lookup { Absent, Unusable, Found };
 
 // Asks the library whether the message center runs and finds its window. A window new to
-// the instance is registered with first. Without a hidden window the instance has no sender
-// handle to register, so such a window is Unusable: nothing is sent to it, and it is not
-// remembered as registered.
+// the instance is registered with first, and remembered only when both registrations were
+// handed over, so that the next action tries again. Without a hidden window the instance has
+// no sender handle to register, so such a window is Unusable: nothing is sent to it.
 Lookup LookForMessageCenter(ZezoDaduzPlugin& plugin, HWND* center) {
     *center = nullptr;
     if (!plugin.getNotifyExeWnd(kNotifyVersion)) return Lookup::Absent;
     HWND found = FindMessageCenterWindow(plugin.GetReceiverName());
     if (!found) return Lookup::Absent;
     if (!plugin.hiddenWindow) return Lookup::Unusable;
-    if (found != plugin.lastMessageCenterWindow) {
-        plugin.client.Register(&plugin);
+    if (found != plugin.lastMessageCenterWindow && plugin.client.Register(&plugin))
         plugin.lastMessageCenterWindow = found;
-    }
     *center = found;
     return Lookup::Found;
+}
+
+// An action's code for what became of its request.
+uint16_t ActionCode(SendOutcome outcome) {
+    return outcome == SendOutcome::Sent ? kActionSent : kActionUnreachable;
 }
 
 void CountUnforcedGetInfos() {
@@ -56,29 +60,26 @@ HWND ZezoDaduzPlugin::EnsureMessageCenter(bool forced) {
                   commandLine.c_str(), forced ? kLaunchModeForced : kLaunchModeNormal);
     // Without a hidden window there is nothing to look again from; a timer on a null window
     // would be a thread timer that nothing ever kills.
-    if (hiddenWindow) SetTimer(hiddenWindow, kRetryTimerId, kRetryTimerPeriodMs, nullptr);
+    if (hiddenWindow) ArmRetryTimer(hiddenWindow);
     return nullptr;
 }
 
 uint16_t ZezoDaduzPlugin::MailAddAccout() {
     WriteLog(kActionCategory, kMailAddAccoutText);
     if (!EnsureMessageCenter(false)) return kActionUnreachable;
-    client.ShowAddAccount(FindBrowserFrame());
-    return kActionSent;
+    return ActionCode(client.ShowAddAccount(FindBrowserFrame()));
 }
 
 uint16_t ZezoDaduzPlugin::MailSetting() {
     WriteLog(kActionCategory, kMailSettingText);
     if (!EnsureMessageCenter(false)) return kActionUnreachable;
-    client.ShowOptions(FindBrowserFrame());
-    return kActionSent;
+    return ActionCode(client.ShowOptions(FindBrowserFrame()));
 }
 
 uint16_t ZezoDaduzPlugin::MailRead(int32_t accountId) {
     WriteLog(kActionCategory, kMailReadText);
     if (!EnsureMessageCenter(false)) return kActionUnreachable;
-    client.Login(FindBrowserFrame(), accountId);
-    return kActionSent;
+    return ActionCode(client.Login(FindBrowserFrame(), accountId));
 }
 
 uint16_t ZezoDaduzPlugin::MailGetInfos(bool forced) {
@@ -95,6 +96,5 @@ uint16_t ZezoDaduzPlugin::MailGetInfos(bool forced) {
         CountUnforcedGetInfos();
     }
     if (!center) return kActionUnreachable;
-    client.GetAccountList();
-    return kActionSent;
+    return ActionCode(client.GetAccountList());
 }

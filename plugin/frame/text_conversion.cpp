@@ -7,7 +7,7 @@
 
 namespace {
 
-// Working buffers are sized from the input (3n + 3, 2n + 2, n + 1); an input too long for
+// Working buffers are sized from the input (3n + 3, n + 1); an input too long for
 // that size to fit the platform's int converts to nothing rather than to a short buffer.
 bool FitsBuffer(size_t units, size_t factor, size_t extra) {
     return units <= (static_cast<size_t>(INT_MAX) - extra) / factor;
@@ -29,25 +29,4 @@ std::wstring Utf8ToWide(const std::string& text) {
     int written = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                       buffer.data(), static_cast<int>(buffer.size()));
     return std::wstring(buffer.data(), written > 0 ? static_cast<size_t>(written) : 0);
-}
-
-std::string WideToAnsi(const wchar_t* text) {
-    if (!text) return std::string();
-    size_t units = wcslen(text);
-    if (!FitsBuffer(units, 2, 2)) return std::string();
-    std::vector<char> buffer(units * 2 + 2, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, buffer.data(), static_cast<int>(buffer.size()),
-                        nullptr, nullptr);
-    buffer.back() = '\0';
-    return std::string(buffer.data());
-}
-
-std::wstring AnsiToWide(const std::string& text) {
-    if (text.empty() || !FitsBuffer(text.size(), 1, 1)) return std::wstring();
-    std::vector<wchar_t> buffer(text.size() + 1, L'\0');
-    // The string's own terminator is converted too.
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size() + 1), buffer.data(),
-                        static_cast<int>(buffer.size()));
-    buffer.back() = L'\0';
-    return std::wstring(buffer.data());
 }

@@ -1,5 +1,5 @@
 // Conversions between the UTF-16 texts the plug-in holds and the encodings it meets at its
-// edges: UTF-8 (page script, received messages) and the system ANSI code page.
+// edges: UTF-8 (page script, received messages).
 // Each returns a new string; a conversion that fails yields an empty or shorter text.
 #pragma once
 
@@ -7,5 +7,3 @@
 
 std::string WideToUtf8(const std::wstring& text);   // every unit kept, embedded NULs too
 std::wstring Utf8ToWide(const std::string& text);   // every byte kept, embedded NULs too
-std::string WideToAnsi(const wchar_t* text);        // up to the first NUL; null gives ""
-std::wstring AnsiToWide(const std::string& text);   // up to the first NUL

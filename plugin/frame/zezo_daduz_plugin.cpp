@@ -2,45 +2,34 @@
 
 #include <new>
 
-#include "controller/hidden_window.h"
 #include "frame/browser_funcs.h"
+#include "frame/hidden_window_class.h"
 #include "frame/log.h"
 #include "frame/plugin_identity.h"
+#include "link/shared_section.h"
 #include "script/zezo_daduz_script_object.h"
 
 namespace {
 
-// One window class for all instances. It is registered under the executable's module but
-// its procedure lives in this DLL, so it is unregistered when the last hidden window goes:
-// a class left behind after the browser unloads the plug-in would point into freed code
-// and block the next registration.
-ATOM g_hiddenWindowClass = 0;
-int g_hiddenWindowCount = 0;
-
-ATOM RegisterHiddenWindowClass() {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = HiddenWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = kHiddenWindowClass;
-    return RegisterClassExW(&windowClass);
-}
-
-void ReleaseHiddenWindowClass() {
-    if (--g_hiddenWindowCount > 0 || !g_hiddenWindowClass) return;
-    UnregisterClassW(MAKEINTATOM(g_hiddenWindowClass), GetModuleHandleW(nullptr));
-    g_hiddenWindowClass = 0;
-}
+int g_liveInstances = 0;
 
 }  // namespace
 
-PluginBase* CreateZezoDaduzPlugin() { return new (std::nothrow) ZezoDaduzPlugin; }
+PluginBase* CreateZezoDaduzPlugin() {
+    auto* plugin = new (std::nothrow) ZezoDaduzPlugin;
+    if (plugin) plugin->madeByFactory_ = true;
+    return plugin;
+}
+
+ZezoDaduzPlugin::ZezoDaduzPlugin() { ++g_liveInstances; }
 
 ZezoDaduzPlugin::~ZezoDaduzPlugin() {
+    DestroyOwnedHiddenWindow(hiddenWindow, this);
     if (notifyLibrary) FreeLibrary(notifyLibrary);
+    --g_liveInstances;
 }
+
+int ZezoDaduzPlugin::LiveCount() { return g_liveInstances; }
 
 ZezoDaduzPlugin* ZezoDaduzPlugin::FromWindow(HWND hwnd) {
     return static_cast<ZezoDaduzPlugin*>(GetPropW(hwnd, kInstanceProperty));
@@ -56,31 +45,54 @@ NPError ZezoDaduzPlugin::Init(NPP instance, uint16_t, int16_t, char*[], char*[],
 
 NPError ZezoDaduzPlugin::UnInit(NPSavedData**) {
     WriteLog("msg", "ZezoDaduzPlugin UnInit");
-    if (ZezoDaduzScriptObject* object = scriptObject) {
-        scriptObject = nullptr;
-        // The creation reference; the browser's own references keep the object alive.
-        NPN_ReleaseObject(object);
-    }
-    if (hiddenWindow) {
-        HWND window = hiddenWindow;
+    tornDown_ = true;
+    // Each step clears what it releases before releasing it, so that a second pass after a
+    // failure does only what is left.
+    if (HWND own = hiddenWindow) {
         hiddenWindow = nullptr;
-        DestroyWindow(window);
-        ReleaseHiddenWindowClass();
+        // Acknowledgements addressed to the window can no longer arrive.
+        AbandonSentSections(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(own)));
+        // Gone with the window: its property and its retry timer.
+        DestroyOwnedHiddenWindow(own, this);
     }
+    ZezoDaduzScriptObject* object = scriptObject;
+    scriptObject = nullptr;
+    // A page that still holds the object gets false from every method from here on.
+    if (object) object->plugin = nullptr;
+    // The browser forgets this NPP; nothing may reach the instance through it again.
+    if (npp && npp->pdata == static_cast<PluginBase*>(this)) npp->pdata = nullptr;
+    if (object) {
+        // The creation reference; the browser's own references keep the object alive. Its
+        // deallocation may delete this instance: nothing of it is touched afterwards.
+        NPN_ReleaseObject(object);
+        return NPERR_NO_ERROR;
+    }
+    DeleteIfUnused();
     return NPERR_NO_ERROR;
+}
+
+void ZezoDaduzPlugin::HiddenWindowGone(HWND gone) {
+    if (gone != hiddenWindow) return;
+    hiddenWindow = nullptr;
+    // Acknowledgements addressed to the window can no longer arrive.
+    AbandonSentSections(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gone)));
+}
+
+void ZezoDaduzPlugin::ScriptObjectGone() {
+    scriptObjectAlive_ = false;
+    if (scriptObject) scriptObject = nullptr;   // released by the browser before NPP_Destroy
+    DeleteIfUnused();
+}
+
+void ZezoDaduzPlugin::DeleteIfUnused() {
+    if (madeByFactory_ && tornDown_ && !scriptObjectAlive_) delete this;
 }
 
 NPError ZezoDaduzPlugin::SetWindow(NPWindow* npWindow) {
     if (!npWindow) return NPERR_GENERIC_ERROR;
     window = npWindow->window;
-    if (!window || hiddenWindow) return NPERR_NO_ERROR;
-    if (!g_hiddenWindowClass) g_hiddenWindowClass = RegisterHiddenWindowClass();
-    hiddenWindow = CreateWindowExW(0, MAKEINTATOM(g_hiddenWindowClass), kHiddenWindowTitle, 0, 0, 0,
-                                   100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (hiddenWindow) {
-        ++g_hiddenWindowCount;
-        SetPropW(hiddenWindow, kInstanceProperty, this);
-    }
+    if (!window || hiddenWindow || tornDown_) return NPERR_NO_ERROR;
+    hiddenWindow = CreateHiddenWindow(this);
     return NPERR_NO_ERROR;
 }
 
@@ -109,6 +121,7 @@ ZezoDaduzScriptObject* ZezoDaduzPlugin::CreateScriptObject(NPP instance) {
     NPObject* object = NPN_CreateObject(instance, &ScriptObjectClass);
     if (!object) return nullptr;
     auto* scriptable = static_cast<ZezoDaduzScriptObject*>(ScriptObjectBase::FromNPObject(object));
+    scriptObjectAlive_ = true;
     scriptable->RegisterMethods();
     return scriptable;
 }

@@ -19,7 +19,7 @@ class ZezoDaduzPlugin : public PluginBase,
                         public SE_NOTIFY::ReceiverDelegate,
                         public SE_NOTIFY::IUloSeNotifyEvent {
 public:
-    ZezoDaduzPlugin() = default;
+    ZezoDaduzPlugin();
     ~ZezoDaduzPlugin() override;
     ZezoDaduzPlugin(const ZezoDaduzPlugin&) = delete;
     ZezoDaduzPlugin& operator=(const ZezoDaduzPlugin&) = delete;
@@ -51,6 +51,14 @@ public:
     // The instance a hidden window belongs to, or null.
     static ZezoDaduzPlugin* FromWindow(HWND window);
 
+    // The hidden window is going (WM_NCDESTROY): nothing may use its handle any more.
+    void HiddenWindowGone(HWND window);
+    // The page's object has been deallocated by the browser.
+    void ScriptObjectGone();
+
+    // Instances alive in this process (made and not yet deleted).
+    static int LiveCount();
+
     ZezoDaduzScriptObject* scriptObject = nullptr;
     HWND hiddenWindow = nullptr;
     HMODULE notifyLibrary = nullptr;
@@ -60,7 +68,16 @@ public:
     HWND lastMessageCenterWindow = nullptr;
 
 private:
+    friend PluginBase* CreateZezoDaduzPlugin();
+
     ZezoDaduzScriptObject* CreateScriptObject(NPP instance);
+    // Deletes an instance made by the factory once NPP_Destroy has run and the browser has
+    // released its object: nothing can reach it any more.
+    void DeleteIfUnused();
+
+    bool madeByFactory_ = false;
+    bool tornDown_ = false;
+    bool scriptObjectAlive_ = false;
 };
 
 PluginBase* CreateZezoDaduzPlugin();

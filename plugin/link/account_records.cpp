@@ -4,6 +4,7 @@
 #include <climits>
 #include <cwchar>
 #include <map>
+#include <memory>
 
 #include "link/message_readers.h"
 #include "link/protocol.h"
@@ -43,9 +44,11 @@ std::wstring IPC_ACCOUNT_MAIL::GetNewCountText() { return NewCount; }
 void ParseAccountList(TiXmlHandle root, AccountRecordList& records) {
     TiXmlElement* account = root.FirstChild(kDataElement).FirstChild(kAccountElement).ToElement();
     for (; account; account = account->NextSiblingElement(kAccountElement)) {
-        auto* record = new SE_NOTIFY::IPC_ACCOUNT_MAIL;
+        // Owned here until the list holds it: reading it or growing the list may fail.
+        std::unique_ptr<SE_NOTIFY::IPC_ACCOUNT_MAIL> record(new SE_NOTIFY::IPC_ACCOUNT_MAIL);
         record->LoadFromXml(account);
-        records.push_back(record);
+        records.push_back(record.get());
+        record.release();
     }
 }
 

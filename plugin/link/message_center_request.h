@@ -28,7 +28,22 @@ std::wstring HandleText(int32_t handle);
 // The whole envelope text; never cut (SendRequest refuses one that is too long).
 std::wstring ComposeMessage(const MessageCenterRequest& request);
 
+// What became of a request: handed over to the message center, or why not.
+enum class SendOutcome {
+    Sent,
+    NotRegistered,           // no receiver delegate yet: no window to name as sender
+    TooLong,                 // a fragment or the envelope over its limit
+    NotXmlText,              // a character that no XML document may hold
+    NoMessageCenter,         // no message-center window
+    TooManyUnacknowledged,   // the sender window's unacknowledged sections at their bound
+    TransportFailed,         // the section could not be made or announced
+};
+
+// A short English reason for the log; "sent" for Sent.
+const char* DescribeSendOutcome(SendOutcome outcome);
+
 // Finds the message-center window and sends the composed envelope to it. Nothing is sent
-// without a window, or when the envelope is longer than the envelope limit: a cut envelope
-// would not be well-formed.
-void SendRequest(const MessageCenterRequest& request);
+// without a window, when the envelope is longer than the envelope limit (a cut envelope
+// would not be well-formed), or while the sender window has kMaxUnacknowledgedSections
+// sections unacknowledged (logged).
+SendOutcome SendRequest(const MessageCenterRequest& request);

@@ -25,6 +25,14 @@ constexpr char kNameAttribute[] = "Name";
 constexpr size_t kSectionNameCapacity = 128;              // UTF-16 units, terminator included
 constexpr int kSectionNameAttempts = 8;                   // fresh numbers tried on a name clash
 
+// Unacknowledged sections one sender window may hold. A message center that reads its
+// messages acknowledges each within a turn of its message loop, and the plug-in sends at
+// most two requests per page call or notification, so this many means it has stopped
+// reading; further requests are then refused rather than piling up handles without end.
+constexpr size_t kMaxUnacknowledgedSections = 64;
+// Sections of hidden windows that are gone, kept for a receiver that has yet to read them.
+constexpr size_t kMaxAbandonedSections = 64;
+
 // Incoming documents nested deeper than this are not parsed: the parser recurses per level.
 constexpr int kMaxReceivedNesting = 64;
 

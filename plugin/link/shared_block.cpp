@@ -6,9 +6,13 @@
 
 #include "link/protocol.h"
 
+void FormatSectionName(uint32_t sectionNumber, wchar_t (&name)[kSectionNameCapacity]) {
+    std::swprintf(name, kSectionNameCapacity, kSectionNameFormat, static_cast<int32_t>(sectionNumber));
+}
+
 std::wstring FormatSectionName(uint32_t sectionNumber) {
     wchar_t name[kSectionNameCapacity] = {};
-    std::swprintf(name, kSectionNameCapacity, kSectionNameFormat, static_cast<int32_t>(sectionNumber));
+    FormatSectionName(sectionNumber, name);
     return name;
 }
 

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "link/protocol.h"
+
 // "WY_IPC_FILEMAPPING_MAPPING_" and the number printed as a signed 32-bit decimal.
 std::wstring FormatSectionName(uint32_t sectionNumber);
+// The same into a fixed buffer, for a reader that must not allocate before it acknowledges.
+void FormatSectionName(uint32_t sectionNumber, wchar_t (&name)[kSectionNameCapacity]);
 
 struct BlockHeader {
     uint32_t senderWindow = 0;

@@ -1,14 +1,44 @@
 #include "link/shared_section.h"
 
-#include <set>
+#include <map>
 
+#include "frame/guard.h"
 #include "link/protocol.h"
 
 namespace {
 
-std::set<uintptr_t>& Outstanding() {
-    static std::set<uintptr_t> handles;
-    return handles;
+struct SentSection {
+    HWND receiverWindow;
+    uint32_t senderWindow;
+    uint64_t sequence;    // order of sending, oldest first
+    bool abandoned;       // its sender window is gone
+};
+
+std::map<uintptr_t, SentSection>& Outstanding() {
+    static std::map<uintptr_t, SentSection> sections;
+    return sections;
+}
+
+uint64_t g_sendSequence = 0;
+
+void CloseSentSection(std::map<uintptr_t, SentSection>::iterator entry) {
+    CloseHandle(reinterpret_cast<HANDLE>(entry->first));
+    Outstanding().erase(entry);
+}
+
+// Keeps at most kMaxAbandonedSections abandoned sections, closing the oldest first.
+void TrimAbandoned() {
+    for (;;) {
+        size_t abandoned = 0;
+        auto oldest = Outstanding().end();
+        for (auto entry = Outstanding().begin(); entry != Outstanding().end(); ++entry) {
+            if (!entry->second.abandoned) continue;
+            ++abandoned;
+            if (oldest == Outstanding().end() || entry->second.sequence < oldest->second.sequence) oldest = entry;
+        }
+        if (abandoned <= kMaxAbandonedSections) return;
+        CloseSentSection(oldest);
+    }
 }
 
 uint32_t CounterSectionNumber() {
@@ -57,9 +87,36 @@ void SetSectionNumberSource(uint32_t (*source)()) {
 
 size_t OutstandingSectionCount() { return Outstanding().size(); }
 
+size_t OutstandingSectionCount(uint32_t senderWindow) {
+    // A receiver whose window is gone (a message center that ended) will acknowledge nothing
+    // more: its sections no longer count against the sender.
+    bool abandoned = false;
+    for (auto& entry : Outstanding()) {
+        if (entry.second.abandoned || IsWindow(entry.second.receiverWindow)) continue;
+        entry.second.abandoned = true;
+        abandoned = true;
+    }
+    if (abandoned) TrimAbandoned();
+    size_t count = 0;
+    for (const auto& entry : Outstanding())
+        if (entry.second.senderWindow == senderWindow && !entry.second.abandoned) ++count;
+    return count;
+}
+
+void AbandonSentSections(uint32_t senderWindow) {
+    for (auto& entry : Outstanding())
+        if (entry.second.senderWindow == senderWindow) entry.second.abandoned = true;
+    TrimAbandoned();
+}
+
+void CloseAllSentSections() {
+    while (!Outstanding().empty()) CloseSentSection(Outstanding().begin());
+}
+
 bool AcknowledgeSentSection(uintptr_t sectionHandle) {
-    if (Outstanding().erase(sectionHandle) == 0) return false;
-    CloseHandle(reinterpret_cast<HANDLE>(sectionHandle));
+    auto entry = Outstanding().find(sectionHandle);
+    if (entry == Outstanding().end()) return false;
+    CloseSentSection(entry);
     return true;
 }
 
@@ -96,7 +153,12 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
 
         // The handle stays open until the receiver acknowledges: it keeps the section alive.
         const auto handle = reinterpret_cast<uintptr_t>(section);
-        Outstanding().insert(handle);
+        try {
+            Outstanding()[handle] = SentSection{targetWindow, senderWindow, ++g_sendSequence, false};
+        } catch (...) {
+            CloseHandle(section);   // never announced: nothing may keep it
+            throw;
+        }
         if (beforeAnnounce) beforeAnnounce(number);
         if (!PostMessageW(targetWindow, kDataReadyMessage, kDataReadyWParam,
                           static_cast<LPARAM>(static_cast<int32_t>(number)))) {
@@ -110,26 +172,45 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
     return false;
 }
 
-SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) : name_(FormatSectionName(sectionNumber)) {
-    mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name_.c_str());
-    if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name_.c_str());
+SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) {
+    // Nothing may throw once the section is open: its header names whom to acknowledge, and
+    // an exception would leave the handle open and the sender unanswered.
+    wchar_t name[kSectionNameCapacity] = {};
+    FormatSectionName(sectionNumber, name);
+    Guarded("received block", [&] { name_ = name; });
+    mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name);
+    if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
     if (!mapping_) return;
+    sectionSize_ = QuerySectionSize(mapping_);
     view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
     if (!view_) {
-        // Treated like a section that did not open: nothing read, acknowledged with zeros.
-        Release();
+        // The whole section does not fit (an exhausted address space): the header alone still
+        // names the sender, so the block is acknowledged, though its payload goes unread.
+        ReadHeaderOnly();
         return;
     }
     // Sizes come from the system, never from the block: the announced length is checked
     // against what is really mapped.
     size_t available = ReadableBytes(view_);
-    sectionSize_ = QuerySectionSize(mapping_);
     if (sectionSize_ && sectionSize_ < available) available = static_cast<size_t>(sectionSize_);
     if (!ReadBlockHeader(view_, available, header_)) return;
+    hasHeader_ = true;
     const uint32_t length = header_.payloadLength;
     if (length == 0 || length > kMaxReceivedPayload || !PayloadFits(header_, available)) return;
-    text_ = PayloadText(static_cast<const char*>(view_) + kBlockHeaderSize, length);
-    hasPayload_ = true;
+    // Without the memory for a copy, the block is read as one without a payload.
+    hasPayload_ = Guarded("received block", false, [&] {
+        text_ = PayloadText(static_cast<const char*>(view_) + kBlockHeaderSize, length);
+        return true;
+    });
+}
+
+void SharedBlockReader::ReadHeaderOnly() {
+    void* header = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, kBlockHeaderSize);
+    if (!header) return;
+    size_t available = ReadableBytes(header);
+    if (sectionSize_ && sectionSize_ < available) available = static_cast<size_t>(sectionSize_);
+    hasHeader_ = ReadBlockHeader(header, available, header_);
+    UnmapViewOfFile(header);
 }
 
 SharedBlockReader::~SharedBlockReader() { Release(); }

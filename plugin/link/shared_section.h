@@ -27,8 +27,22 @@ bool PostSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindo
 // yet seen acknowledged; anything else is left alone. True when a handle was closed.
 bool AcknowledgeSentSection(uintptr_t sectionHandle);
 
-// Sent sections still awaiting their acknowledgement.
+// Sent sections still awaiting their acknowledgement: all of them, and those sent from one
+// sender window that can still receive their acknowledgement from a receiver that still has
+// its window.
 size_t OutstandingSectionCount();
+size_t OutstandingSectionCount(uint32_t senderWindow);
+
+// The sender window is gone, so acknowledgements of its sections can no longer arrive (the
+// same holds for sections whose receiver window is gone, found when counting). They
+// stay open for a receiver that has yet to read them, up to kMaxAbandonedSections in the
+// process (the oldest are closed beyond that), and are closed at the latest by
+// CloseAllSentSections.
+void AbandonSentSections(uint32_t senderWindow);
+
+// Closes every sent section still open: at module shutdown, when no acknowledgement can be
+// handled any more.
+void CloseAllSentSections();
 
 // Replaces the source of section numbers (the performance counter); null restores it.
 void SetSectionNumberSource(uint32_t (*source)());
@@ -56,6 +70,9 @@ public:
     // The section's size as the system reports it; 0 when it did not open or is unknown.
     uint64_t sectionSize() const { return sectionSize_; }
 
+    // Whether the header was read (also when the payload could not be mapped).
+    bool hasHeader() const { return hasHeader_; }
+
     // Unmaps and closes this process's view and handle (once).
     void Release();
     // Release, then post the acknowledgement to the block's sender window carrying its
@@ -63,11 +80,14 @@ public:
     void Acknowledge();
 
 private:
+    void ReadHeaderOnly();
+
     std::wstring name_;
     HANDLE mapping_ = nullptr;
     void* view_ = nullptr;
     BlockHeader header_;
     uint64_t sectionSize_ = 0;
+    bool hasHeader_ = false;
     bool hasPayload_ = false;
     std::wstring text_;
 };

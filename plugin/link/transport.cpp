@@ -1,11 +1,12 @@
 #include "link/transport.h"
 
+#include "frame/guard.h"
 #include "link/protocol.h"
 #include "link/received_message.h"
 #include "link/shared_section.h"
 
-void SendSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data) {
-    PostSharedBlock(byteCount, senderWindow, targetWindow, data);
+bool SendSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data) {
+    return PostSharedBlock(byteCount, senderWindow, targetWindow, data);
 }
 
 HWND FindMessageCenterWindow(const std::wstring& suffix) {
@@ -24,10 +25,14 @@ bool HandleTransportMessage(UINT message, WPARAM wParam, SE_NOTIFY::IUloSeNotify
 
     SharedBlockReader block(static_cast<uint32_t>(lParam));
     if (block.hasPayload() && sink) {
-        // A text that is too deep or not well-formed reaches the sink as an empty root and
-        // an empty action name.
-        ReceivedMessage received(block.text());
-        sink->OnNotifyEvent(window, received.actionName(), received.root());
+        // A block whose handling fails (memory ran out while parsing it or while the page
+        // handled it) is logged and dropped; it is still acknowledged below.
+        Guarded("received block", [&] {
+            // A text that is too deep or not well-formed reaches the sink as an empty root
+            // and an empty action name.
+            ReceivedMessage received(block.text());
+            sink->OnNotifyEvent(window, received.actionName(), received.root());
+        });
     }
     // Requests sent while the sink ran have left by now: the acknowledgement comes last.
     block.Acknowledge();

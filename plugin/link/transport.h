@@ -10,8 +10,8 @@
 #include "link/notify_interfaces.h"
 
 // Writes byteCount bytes of data into a fresh section and announces it to targetWindow.
-// Every outcome, failure included, looks the same to the caller.
-void SendSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data);
+// True when the block was announced (its section then stays open until acknowledged).
+bool SendSharedBlock(uint32_t byteCount, uint32_t senderWindow, HWND targetWindow, const void* data);
 
 // The message center's window, found by its title ("_" + suffix appended when not empty).
 HWND FindMessageCenterWindow(const std::wstring& suffix);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "frame/browser_funcs.h"
@@ -47,16 +48,14 @@ void CallPageFunction(ZezoDaduzScriptObject* object, const char* functionName, c
     NPP npp = object->plugin->npp;
     NPObject* window = nullptr;
     if (NPN_GetValue(npp, NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) return;
+    // Given back on every path, a failure unwinding through here included.
+    const std::unique_ptr<NPObject, void (*)(NPObject*)> windowReference(window, &NPN_ReleaseObject);
     NPIdentifier function = NPN_GetStringIdentifier(functionName);
-    if (!function) {
-        NPN_ReleaseObject(window);
-        return;
-    }
+    if (!function) return;
     NPVariant result;
     VOID_TO_NPVARIANT(result);
+    const std::unique_ptr<NPVariant, void (*)(NPVariant*)> resultValue(&result, &NPN_ReleaseVariantValue);
     NPN_Invoke(npp, window, function, args, argCount, &result);   // a failed call is not reported
-    NPN_ReleaseVariantValue(&result);
-    NPN_ReleaseObject(window);
 }
 
 void CallGetMailInfo(ZezoDaduzScriptObject* object, const AccountRecordList& accounts) {

@@ -23,9 +23,10 @@ constexpr char kSessionIdInvalid[] = "parameter[0] is invalid";
 constexpr char kFrameIdInvalid[] = "parameter[1] is invalid";
 
 constexpr uint16_t kActionSent = 0;   // the actions' code for "request sent"
+constexpr char kInstanceGone[] = "the plug-in instance has been destroyed";
 
 using Handler = ScriptObjectBase::MethodHandler;
-using ReportResult = void (MessageCenterClient::*)(const std::wstring&, int32_t);
+using ReportResult = SendOutcome (MessageCenterClient::*)(const std::wstring&, int32_t);
 
 template <typename Method>
 constexpr Handler AsHandler(Method method) { return static_cast<Handler>(method); }
@@ -65,19 +66,31 @@ bool ParseResultArguments(const NPVariant* args, uint32_t argCount, NPObject* ob
     return true;
 }
 
+// A result message that was not handed over, and why.
+void LogRefusal(const char* method, const char* reason) {
+    WriteLog(kLogCategory, (std::string(method) + " not sent: " + reason).c_str());
+}
+
 // The common body of the three result methods: hands the page's answer to the message center
-// when one is running. The result is true only when a message-center window was found.
-bool SendResult(ZezoDaduzScriptObject* object, ReportResult report, const NPVariant* args,
-                uint32_t argCount, NPVariant* result) {
+// when one is running. The result is true only when the message was handed over.
+bool SendResult(ZezoDaduzScriptObject* object, const char* method, ReportResult report,
+                const NPVariant* args, uint32_t argCount, NPVariant* result) {
     SetResult(result, false);
     std::wstring sessionId;
     int32_t frameId = 0;
     if (!ParseResultArguments(args, argCount, object, &sessionId, &frameId)) return false;
     ZezoDaduzPlugin* plugin = object->plugin;
-    if (plugin && plugin->EnsureMessageCenter(false)) {
-        (plugin->client.*report)(sessionId, frameId);
-        SetResult(result, true);
+    if (!plugin) {
+        LogRefusal(method, kInstanceGone);
+        return true;
     }
+    if (!plugin->EnsureMessageCenter(false)) {
+        LogRefusal(method, DescribeSendOutcome(SendOutcome::NoMessageCenter));
+        return true;
+    }
+    const SendOutcome outcome = (plugin->client.*report)(sessionId, frameId);
+    if (outcome != SendOutcome::Sent) LogRefusal(method, DescribeSendOutcome(outcome));
+    SetResult(result, outcome == SendOutcome::Sent);
     return true;
 }
 
@@ -121,15 +134,18 @@ bool ZezoDaduzScriptObject::MailRead(const NPVariant* args, uint32_t argCount, N
 
 bool ZezoDaduzScriptObject::SendAutoLoginWebFormResult(const NPVariant* args, uint32_t argCount,
                                                        NPVariant* result) {
-    return SendResult(this, &MessageCenterClient::ReportAutoLoginWebFormResult, args, argCount, result);
+    return SendResult(this, "SendAutoLoginWebFormResult", &MessageCenterClient::ReportAutoLoginWebFormResult, args, argCount,
+                      result);
 }
 
 bool ZezoDaduzScriptObject::SendAutoLoginURLResult(const NPVariant* args, uint32_t argCount,
                                                    NPVariant* result) {
-    return SendResult(this, &MessageCenterClient::ReportAutoLoginURLResult, args, argCount, result);
+    return SendResult(this, "SendAutoLoginURLResult", &MessageCenterClient::ReportAutoLoginURLResult, args, argCount,
+                      result);
 }
 
 bool ZezoDaduzScriptObject::SendOpenUrlResult(const NPVariant* args, uint32_t argCount,
                                               NPVariant* result) {
-    return SendResult(this, &MessageCenterClient::ReportOpenURLResult, args, argCount, result);
+    return SendResult(this, "SendOpenUrlResult", &MessageCenterClient::ReportOpenURLResult, args, argCount,
+                      result);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/browser_funcs.h"
+#include "frame/guard.h"
 
 namespace {
 
@@ -19,29 +20,55 @@ NPObject* AllocateNothing(NPP, NPClass*) { return nullptr; }
 
 ScriptObjectBase* Self(NPObject* object) { return ScriptObjectBase::FromNPObject(object); }
 
-void EntryDeallocate(NPObject* o) { Self(o)->Deallocate(); }
-void EntryInvalidate(NPObject* o) { Self(o)->Invalidate(); }
-bool EntryHasMethod(NPObject* o, NPIdentifier name) { return Self(o)->HasMethod(name); }
+// Runs one NPClass call on the object. A failure becomes a script exception on the object
+// and a failed call: the page learns of it, the browser does not crash.
+template <typename Call>
+bool ScriptCall(const char* edge, NPObject* object, Call&& call) {
+    return GuardedCall(edge, [&] { return call(Self(object)); },
+                       [object](GuardFailure failure) {
+                           NPN_SetException(object, GuardFailureText(failure));
+                           return false;
+                       });
+}
+
+void EntryDeallocate(NPObject* o) { Guarded("NPClass deallocate", [o] { Self(o)->Deallocate(); }); }
+void EntryInvalidate(NPObject* o) { Guarded("NPClass invalidate", [o] { Self(o)->Invalidate(); }); }
+bool EntryHasMethod(NPObject* o, NPIdentifier name) {
+    return ScriptCall("NPClass hasMethod", o, [&](ScriptObjectBase* self) { return self->HasMethod(name); });
+}
 bool EntryInvoke(NPObject* o, NPIdentifier name, const NPVariant* args, uint32_t argCount,
                  NPVariant* result) {
-    return Self(o)->Invoke(name, args, argCount, result);
+    return ScriptCall("NPClass invoke", o, [&](ScriptObjectBase* self) {
+        return self->Invoke(name, args, argCount, result);
+    });
 }
 bool EntryInvokeDefault(NPObject* o, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return Self(o)->InvokeDefault(args, argCount, result);
+    return ScriptCall("NPClass invokeDefault", o, [&](ScriptObjectBase* self) {
+        return self->InvokeDefault(args, argCount, result);
+    });
 }
-bool EntryHasProperty(NPObject* o, NPIdentifier name) { return Self(o)->HasProperty(name); }
+bool EntryHasProperty(NPObject* o, NPIdentifier name) {
+    return ScriptCall("NPClass hasProperty", o, [&](ScriptObjectBase* self) { return self->HasProperty(name); });
+}
 bool EntryGetProperty(NPObject* o, NPIdentifier name, NPVariant* result) {
-    return Self(o)->GetProperty(name, result);
+    return ScriptCall("NPClass getProperty", o,
+                      [&](ScriptObjectBase* self) { return self->GetProperty(name, result); });
 }
 bool EntrySetProperty(NPObject* o, NPIdentifier name, const NPVariant* value) {
-    return Self(o)->SetProperty(name, value);
+    return ScriptCall("NPClass setProperty", o,
+                      [&](ScriptObjectBase* self) { return self->SetProperty(name, value); });
 }
-bool EntryRemoveProperty(NPObject* o, NPIdentifier name) { return Self(o)->RemoveProperty(name); }
+bool EntryRemoveProperty(NPObject* o, NPIdentifier name) {
+    return ScriptCall("NPClass removeProperty", o,
+                      [&](ScriptObjectBase* self) { return self->RemoveProperty(name); });
+}
 bool EntryEnumerate(NPObject* o, NPIdentifier** identifiers, uint32_t* count) {
-    return Self(o)->Enumerate(identifiers, count);
+    return ScriptCall("NPClass enumerate", o,
+                      [&](ScriptObjectBase* self) { return self->Enumerate(identifiers, count); });
 }
 bool EntryConstruct(NPObject* o, const NPVariant* args, uint32_t argCount, NPVariant* result) {
-    return Self(o)->Construct(args, argCount, result);
+    return ScriptCall("NPClass construct", o,
+                      [&](ScriptObjectBase* self) { return self->Construct(args, argCount, result); });
 }
 
 }  // namespace
@@ -66,11 +93,10 @@ bool ScriptObjectBase::Invoke(NPIdentifier name, const NPVariant* args, uint32_t
     if (found == methods.end()) return false;
     MethodHandler handler = found->second.handler;
     // Page script run from inside the handler may drop the last reference to this object;
-    // hold one until the handler is done, and touch nothing of the object afterwards.
-    NPN_RetainObject(this);
-    bool completed = (this->*handler)(args, argCount, result);
-    NPN_ReleaseObject(this);
-    return completed;
+    // hold one until the handler is done (or has failed), and touch nothing of the object
+    // afterwards.
+    const std::unique_ptr<NPObject, void (*)(NPObject*)> held(NPN_RetainObject(this), &NPN_ReleaseObject);
+    return (this->*handler)(args, argCount, result);
 }
 
 bool ScriptObjectBase::InvokeDefault(const NPVariant*, uint32_t, NPVariant*) { return false; }

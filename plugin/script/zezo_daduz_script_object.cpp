@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "frame/guard.h"
 #include "frame/log.h"
 #include "frame/zezo_daduz_plugin.h"
 
@@ -18,16 +19,21 @@ void LogObjectLine(const char* category, const void* object) {
 }  // namespace
 
 NPObject* ZezoDaduzScriptObject::Allocate(NPP npp, NPClass*) {
-    auto* object = new (std::nothrow) ZezoDaduzScriptObject;
-    if (!object) return nullptr;
-    LogObjectLine("Allocate", object);
-    object->plugin = static_cast<ZezoDaduzPlugin*>(static_cast<PluginBase*>(npp->pdata));
-    return object;
+    return Guarded("NPClass allocate", static_cast<NPObject*>(nullptr), [npp]() -> NPObject* {
+        auto* object = new (std::nothrow) ZezoDaduzScriptObject;
+        if (!object) return nullptr;
+        LogObjectLine("Allocate", object);
+        object->plugin = static_cast<ZezoDaduzPlugin*>(static_cast<PluginBase*>(npp->pdata));
+        object->owner_ = object->plugin;
+        return object;
+    });
 }
 
 void ZezoDaduzScriptObject::Deallocate() {
     LogObjectLine("Deallocate", this);
+    ZezoDaduzPlugin* owner = owner_;
     delete this;
+    if (owner) owner->ScriptObjectGone();
 }
 
 void ZezoDaduzScriptObject::Invalidate() {}

@@ -24,5 +24,12 @@ public:
     bool SendAutoLoginURLResult(const NPVariant* args, uint32_t argCount, NPVariant* result);
     bool SendOpenUrlResult(const NPVariant* args, uint32_t argCount, NPVariant* result);
 
-    ZezoDaduzPlugin* plugin = nullptr;   // the owning instance; not owned
+    // The instance the page's calls reach; null once NPP_Destroy has run, so a page that
+    // still holds the object gets false from every method. Not owned.
+    ZezoDaduzPlugin* plugin = nullptr;
+
+private:
+    // The instance that learns of the object's deallocation, also after NPP_Destroy: it is
+    // deleted only once the object is gone.
+    ZezoDaduzPlugin* owner_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // The built plug-in loaded the way a browser loads it: MIME type from the version resource,
-// the four undecorated exports, and a full instance life, twice over an unload.
+// the four undecorated exports, a full instance life, twice over an unload, and the plug-in
+// loaded from a folder apart from its host.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include <windows.h>
 
 #include "fake_browser.h"
+#include "fake_message_center.h"
 #include "frame/np_interface.h"
 
 namespace {
@@ -41,6 +43,31 @@ Exports Bind(HMODULE module) {
             reinterpret_cast<NP_GetMIMEDescriptionFunc>(GetProcAddress(module, "NP_GetMIMEDescription"))};
 }
 
+// The plug-in at `path`, loaded and embedded as a browser does, up to NPP_SetWindow with
+// `page` as the browser's window. Check HasFatalFailure() after it.
+struct Embedded {
+    HMODULE module = nullptr;
+    Exports np = {};
+    NPPluginFuncs funcs = {};
+    NPP_t npp = {};
+};
+
+void LoadAndEmbed(const std::wstring& path, FakeBrowser& browser, HWND page, Embedded* e) {
+    e->module = LoadLibraryW(path.c_str());
+    ASSERT_NE(e->module, nullptr);
+    e->np = Bind(e->module);
+    ASSERT_TRUE(e->np.getEntryPoints && e->np.initialize && e->np.shutdown && e->np.mimeDescription);
+    EXPECT_STREQ(e->np.mimeDescription(), "application/x-npulozezodaduz");
+    e->funcs.size = sizeof e->funcs;
+    ASSERT_EQ(e->np.getEntryPoints(&e->funcs), NPERR_NO_ERROR);
+    ASSERT_EQ(e->np.initialize(browser.table()), NPERR_NO_ERROR);
+    char mime[] = "application/x-npulozezodaduz";
+    ASSERT_EQ(e->funcs.newp(mime, &e->npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
+    NPWindow window = {};
+    window.window = page;
+    EXPECT_EQ(e->funcs.setwindow(&e->npp, &window), NPERR_NO_ERROR);
+}
+
 }  // namespace
 
 TEST(ModuleLoad, VersionResourceNamesTheMimeType) {
@@ -70,23 +97,13 @@ TEST(ModuleLoad, FullInstanceLifeSurvivesAnUnloadAndReload) {
     HWND page = CreateWindowExW(0, L"STATIC", L"page", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        HMODULE module = LoadLibraryW(PluginPath().c_str());
-        ASSERT_NE(module, nullptr);
-        Exports np = Bind(module);
-        ASSERT_TRUE(np.getEntryPoints && np.initialize && np.shutdown && np.mimeDescription);
-        EXPECT_STREQ(np.mimeDescription(), "application/x-npulozezodaduz");
-
-        NPPluginFuncs funcs = {};
-        funcs.size = sizeof funcs;
-        ASSERT_EQ(np.getEntryPoints(&funcs), NPERR_NO_ERROR);
-        ASSERT_EQ(np.initialize(browser.table()), NPERR_NO_ERROR);
-
-        char mime[] = "application/x-npulozezodaduz";
-        NPP_t npp = {};
-        ASSERT_EQ(funcs.newp(mime, &npp, NP_EMBED, 0, nullptr, nullptr, nullptr), NPERR_NO_ERROR);
-        NPWindow window = {};
-        window.window = page;
-        EXPECT_EQ(funcs.setwindow(&npp, &window), NPERR_NO_ERROR);
+        Embedded e;
+        LoadAndEmbed(PluginPath(), browser, page, &e);
+        if (HasFatalFailure()) return;
+        HMODULE module = e.module;
+        Exports& np = e.np;
+        NPPluginFuncs& funcs = e.funcs;
+        NPP_t& npp = e.npp;
         // The hidden window is there, titled and findable, in this process.
         HWND hidden = FindWindowW(L"CreateInstanceInZezoDaduzWindowClass",
                                   L"{326CBDFC-CB6F-4F86-8F14-EF8EB280DF59}");
@@ -104,4 +121,77 @@ TEST(ModuleLoad, FullInstanceLifeSurvivesAnUnloadAndReload) {
         EXPECT_TRUE(FreeLibrary(module));
     }
     DestroyWindow(page);
+}
+
+namespace {
+
+// A fresh folder apart from the test program's, removed again (as far as nothing in it is
+// still loaded) when the object goes.
+class FolderApart {
+public:
+    FolderApart() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"zezo-apart-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~FolderApart() {
+        for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+        RemoveDirectoryW(path_.c_str());
+    }
+    std::wstring Copy(const std::wstring& from, const wchar_t* name) {
+        std::wstring to = path_ + L"\\" + name;
+        EXPECT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << "copying to " << std::string(to.begin(), to.end());
+        files_.push_back(to);
+        return to;
+    }
+
+private:
+    std::wstring path_;
+    std::vector<std::wstring> files_;
+};
+
+std::wstring BinFile(const wchar_t* name) {
+    std::wstring plugin = PluginPath();
+    return plugin.substr(0, plugin.find_last_of(L"\\/") + 1) + name;
+}
+
+}  // namespace
+
+TEST(ModuleLoad, PluginInAFolderApartFindsTheLibraryBesideItself) {
+    // The folder of the test program holds a notification library of its own (the
+    // stand-in); the one beside the plug-in is the recording library, which only it has.
+    FolderApart folder;
+    const std::wstring plugin = folder.Copy(PluginPath(), L"zezo_daduz.dll");
+    const std::wstring library = folder.Copy(BinFile(L"notify_recorder.dll"), L"RizedoRuvo.dll");
+    FakeMessageCenter center;   // found by either library, so nothing is started
+    FakeBrowser browser;
+
+    Embedded e;
+    LoadAndEmbed(plugin, browser, GetDesktopWindow(), &e);
+    if (HasFatalFailure()) return;
+    NPPluginFuncs& funcs = e.funcs;
+    NPP_t& npp = e.npp;
+    NPObject* scriptable = nullptr;
+    ASSERT_EQ(funcs.getvalue(&npp, NPPVpluginScriptableNPObject, &scriptable), NPERR_NO_ERROR);
+
+    NPVariant result;
+    ASSERT_TRUE(browser.Invoke(scriptable, "MailGetInfos", {BoolArg(true)}, &result));
+    EXPECT_TRUE(result.type == NPVariantType_Bool && result.value.boolValue);
+    EXPECT_TRUE(center.WaitForBlocks(3));   // registration, then the request
+
+    // The library the plug-in loaded is the one beside it.
+    HMODULE loaded = GetModuleHandleW(L"RizedoRuvo.dll");
+    ASSERT_NE(loaded, nullptr);
+    wchar_t loadedPath[MAX_PATH] = {};
+    GetModuleFileNameW(loaded, loadedPath, MAX_PATH);
+    EXPECT_EQ(lstrcmpiW(loadedPath, library.c_str()), 0)
+        << std::string(loadedPath, loadedPath + lstrlenW(loadedPath));
+    EXPECT_NE(GetProcAddress(loaded, "RecorderWindowQueries"), nullptr);
+
+    browser.table()->releaseobject(scriptable);
+    EXPECT_EQ(funcs.destroy(&npp, nullptr), NPERR_NO_ERROR);
+    FakeMessageCenter::PumpPending();
+    EXPECT_EQ(e.np.shutdown(), NPERR_NO_ERROR);
+    EXPECT_TRUE(FreeLibrary(e.module));
 }

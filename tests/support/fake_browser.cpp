@@ -1,5 +1,7 @@
 #include "fake_browser.h"
 
+#include "allocation_faults.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -11,14 +13,20 @@ FakeBrowser* g_current = nullptr;
 struct FakeBrowserEntries {
     static FakeBrowser& B() { return FakeBrowser::current(); }
 
-    static void* MemAlloc(uint32_t size) {
-        if (B().failMemAlloc) return nullptr;
+    // The browser's own allocation; the plug-in's requests go through MemAlloc.
+    static void* Allocate(uint32_t size) {
+        allocation_faults::Suspend browserCode;
         void* p = std::malloc(size ? size : 1);
         B().allocations_.insert(p);
         return p;
     }
+    static void* MemAlloc(uint32_t size) {
+        if (B().failMemAlloc || allocation_faults::ShouldFailAllocation()) return nullptr;
+        return Allocate(size);
+    }
     static void MemFree(void* p) {
         if (!p) return;
+        allocation_faults::Suspend browserCode;
         if (B().allocations_.erase(p) == 0) throw std::logic_error("NPN_MemFree of foreign memory");
         std::free(p);
     }
@@ -28,7 +36,10 @@ struct FakeBrowserEntries {
         *static_cast<NPObject**>(value) = B().windowObject_;
         return NPERR_NO_ERROR;
     }
-    static NPIdentifier GetStringIdentifier(const NPUTF8* name) { return B().StringId(name); }
+    static NPIdentifier GetStringIdentifier(const NPUTF8* name) {
+        if (B().failStringIdentifiers) return nullptr;
+        return B().StringId(name);
+    }
     static NPIdentifier GetIntIdentifier(int32_t value) { return B().IntId(value); }
     static bool IdentifierIsString(NPIdentifier id) {
         for (auto& e : B().stringIds_)
@@ -38,7 +49,7 @@ struct FakeBrowserEntries {
     static NPUTF8* UTF8FromIdentifier(NPIdentifier id) {
         for (auto& e : B().stringIds_) {
             if (e.second.get() != id) continue;
-            auto* text = static_cast<NPUTF8*>(MemAlloc(static_cast<uint32_t>(e.first.size() + 1)));
+            auto* text = static_cast<NPUTF8*>(Allocate(static_cast<uint32_t>(e.first.size() + 1)));
             std::memcpy(text, e.first.c_str(), e.first.size() + 1);
             return text;
         }
@@ -82,6 +93,7 @@ struct FakeBrowserEntries {
         VOID_TO_NPVARIANT(*variant);
     }
     static void SetException(NPObject*, const NPUTF8* message) {
+        allocation_faults::Suspend browserCode;
         B().exceptions.push_back(message ? message : "");
     }
 };
@@ -125,12 +137,14 @@ FakeBrowser& FakeBrowser::current() {
 }
 
 NPIdentifier FakeBrowser::StringId(const std::string& name) {
+    allocation_faults::Suspend browserCode;
     auto& slot = stringIds_[name];
     if (!slot) slot.reset(new std::string(name));
     return slot.get();
 }
 
 NPIdentifier FakeBrowser::IntId(int32_t value) {
+    allocation_faults::Suspend browserCode;
     auto& slot = intIds_[value];
     if (!slot) slot.reset(new int32_t(value));
     return slot.get();
@@ -160,24 +174,27 @@ bool FakeBrowser::WindowInvoke(NPObject*, NPIdentifier name, const NPVariant* ar
                                NPVariant*) {
     FakeBrowser& b = current();
     PageCall call;
-    for (auto& e : b.stringIds_)
-        if (e.second.get() == name) call.function = e.first;
-    for (uint32_t i = 0; i < argCount; ++i) {
-        RecordedValue v;
-        v.type = args[i].type;
-        switch (v.type) {
-        case NPVariantType_Bool: v.boolValue = args[i].value.boolValue; break;
-        case NPVariantType_Int32: v.intValue = args[i].value.intValue; break;
-        case NPVariantType_Double: v.doubleValue = args[i].value.doubleValue; break;
-        case NPVariantType_String:
-            v.text.assign(args[i].value.stringValue.UTF8Characters, args[i].value.stringValue.UTF8Length);
-            break;
-        default: break;
+    {
+        allocation_faults::Suspend pageCode;   // not onPageCall: it may call the plug-in
+        for (auto& e : b.stringIds_)
+            if (e.second.get() == name) call.function = e.first;
+        for (uint32_t i = 0; i < argCount; ++i) {
+            RecordedValue v;
+            v.type = args[i].type;
+            switch (v.type) {
+            case NPVariantType_Bool: v.boolValue = args[i].value.boolValue; break;
+            case NPVariantType_Int32: v.intValue = args[i].value.intValue; break;
+            case NPVariantType_Double: v.doubleValue = args[i].value.doubleValue; break;
+            case NPVariantType_String:
+                v.text.assign(args[i].value.stringValue.UTF8Characters, args[i].value.stringValue.UTF8Length);
+                break;
+            default: break;
+            }
+            call.args.push_back(v);
         }
-        call.args.push_back(v);
+        b.pageCalls.push_back(call);
+        if (!b.pageFunctions.count(call.function)) return false;
     }
-    b.pageCalls.push_back(call);
-    if (!b.pageFunctions.count(call.function)) return false;
     if (b.onPageCall) b.onPageCall(call);
     return true;
 }

@@ -54,6 +54,7 @@ public:
     int releaseVariantCalls = 0;
     bool failCreateObject = false;
     bool failMemAlloc = false;
+    bool failStringIdentifiers = false;    // NPN_GetStringIdentifier answers null
     size_t liveAllocations() const { return allocations_.size(); }
     bool IsWindowObject(NPObject* object) const { return object == windowObject_; }
     uint32_t WindowObjectReferences() const;

@@ -1,6 +1,9 @@
 #include "fake_message_center.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "allocation_faults.h"
 
 namespace {
 const wchar_t kClassName[] = L"ZezoTestMessageCenter";
@@ -22,12 +25,18 @@ FakeMessageCenter::FakeMessageCenter() {
 
 FakeMessageCenter::~FakeMessageCenter() {
     if (window_) DestroyWindow(window_);
+    for (HANDLE section : sent_) CloseHandle(section);
 }
 
 LRESULT CALLBACK FakeMessageCenter::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    allocation_faults::Suspend otherProcess;   // this window stands for another process
     auto* self = reinterpret_cast<FakeMessageCenter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self && message == kDataReady) {
         self->Receive(lParam);
+        return 0;
+    }
+    if (self && message == kAcknowledge) {
+        self->Acknowledged(wParam);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -57,6 +66,42 @@ void FakeMessageCenter::Receive(LPARAM lParam) {
     if (acknowledge)
         PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(block.senderWindow)), kAcknowledge,
                      block.senderHandle, 0);
+}
+
+bool FakeMessageCenter::Send(HWND target, const std::wstring& text) {
+    allocation_faults::Suspend otherProcess;
+    static int32_t nextNumber = 0x5A5A0000;
+    const int32_t number = nextNumber++;
+    wchar_t name[64];
+    wsprintfW(name, L"WY_IPC_FILEMAPPING_MAPPING_%d", static_cast<int>(number));
+    const uint32_t length = static_cast<uint32_t>(text.size() * sizeof(wchar_t));
+    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, length + 12, name);
+    if (!section) return false;
+    auto* view = static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, length + 12));
+    if (!view) {
+        CloseHandle(section);
+        return false;
+    }
+    const uint32_t header[3] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window_)),
+                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(section)), length};
+    std::memcpy(view, header, sizeof header);
+    std::memcpy(view + 12, text.data(), length);
+    UnmapViewOfFile(view);
+    if (!PostMessageW(target, kDataReady, 39169, number)) {
+        CloseHandle(section);
+        return false;
+    }
+    sent_.push_back(section);
+    lastSentNumber_ = number;
+    return true;
+}
+
+void FakeMessageCenter::Acknowledged(WPARAM handle) {
+    acknowledged.push_back(static_cast<uint32_t>(handle));
+    auto found = std::find(sent_.begin(), sent_.end(), reinterpret_cast<HANDLE>(handle));
+    if (found == sent_.end()) return;   // not one of ours, or acknowledged twice
+    CloseHandle(*found);
+    sent_.erase(found);
 }
 
 void FakeMessageCenter::PumpPending() {

@@ -4,6 +4,7 @@
 // wire rather than restating it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,25 @@ public:
     // The "Name" attribute of the "Action" element of each received text, in order.
     std::vector<std::wstring> ActionNames() const;
 
+    // Writes text into a fresh section, as the message center does, and announces it to
+    // target. The section stays open until target acknowledges it. False when nothing was sent.
+    bool Send(HWND target, const std::wstring& text);
+    // Sections sent and not acknowledged yet.
+    size_t UnacknowledgedCount() const { return sent_.size(); }
+    // The section number of the last block sent.
+    int32_t LastSentNumber() const { return lastSentNumber_; }
+
     std::vector<ReceivedBlock> blocks;
     bool acknowledge = true;        // post 40345 back after reading
+    std::vector<uint32_t> acknowledged;   // handles that came back with 40345, in order
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     void Receive(LPARAM sectionNumber);
+    void Acknowledged(WPARAM handle);
     HWND window_ = nullptr;
+    std::vector<HANDLE> sent_;
+    int32_t lastSentNumber_ = 0;
 };
 
 // The value of attribute `name` in the first element `element` of an envelope text (a plain

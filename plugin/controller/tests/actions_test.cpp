@@ -2,6 +2,9 @@
 // the launch through the library, its throttle, and the retry timer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "controller/retry_timer.h"
 #include "controller/tests/actions_fixture.h"
 
 class MissingLibraryTest : public ActionsTest {
@@ -137,9 +140,28 @@ TEST_F(ActionsTest, ReportedPresentWithoutATitledWindowCountsAsAbsent) {
 }
 
 // Without a hidden window nothing could look again; the launch is still requested so that a
-// later request finds the message center running, but no timer is armed.
+// later request finds the message center running, but no timer is armed, not even one on no
+// window at all (a thread timer that nothing would ever kill).
+namespace {
+std::vector<HWND> g_timerWindows;
+UINT_PTR WINAPI RecordTimer(HWND window, UINT_PTR id, UINT, TIMERPROC) {
+    g_timerWindows.push_back(window);
+    return id;
+}
+}  // namespace
+
 TEST_F(ActionsTest, WithoutHiddenWindowALaunchArmsNoTimer) {
     RecorderReport recorder = Recorder();
+    g_timerWindows.clear();
+    SetRetryTimerFunction(RecordTimer);
     EXPECT_EQ(plugin->MailAddAccout(), 256);
     EXPECT_EQ(recorder.Launches().size(), 1u);
+    EXPECT_TRUE(g_timerWindows.empty());
+
+    // The same launch with a hidden window arms its timer there: the recording sees it.
+    GiveHiddenWindow(*plugin);
+    EXPECT_EQ(plugin->MailGetInfos(true), 256);
+    SetRetryTimerFunction(nullptr);
+    EXPECT_EQ(recorder.Launches().size(), 2u);
+    EXPECT_EQ(g_timerWindows, std::vector<HWND>{plugin->hiddenWindow});
 }

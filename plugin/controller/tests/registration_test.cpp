@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "controller/tests/actions_fixture.h"
+#include "link/protocol.h"
+#include "link/shared_section.h"
 #include "tests/support/fake_message_center.h"
 
 using ::testing::ElementsAre;
@@ -90,4 +92,49 @@ TEST_F(PresentMessageCenterTest, LookAfterALaunchRegistersOnceTheMessageCenterIs
     EXPECT_THAT(Sent(3), ElementsAre(L"RegisterNotify", L"RegisterInterface", L"Mail_ShowAddAccount"));
     EXPECT_TRUE(recorder.Launches().empty());
     EXPECT_FALSE(TimerArmed(plugin->hiddenWindow));
+}
+
+// A window is taken as registered with only when both registrations were handed over: while
+// no section can be made nothing goes out, the action reports 256, and the next action
+// registers.
+namespace {
+HANDLE WINAPI FailCreation(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCWSTR) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(PresentMessageCenterTest, WindowIsRememberedOnlyWhenTheRegistrationWentOut) {
+    GiveHiddenWindow(*plugin);
+    Recorder();
+    SetCreateSectionFunction(FailCreation);
+    EXPECT_EQ(plugin->MailSetting(), 256);
+    SetCreateSectionFunction(nullptr);
+    EXPECT_EQ(plugin->lastMessageCenterWindow, nullptr);
+    FakeMessageCenter::PumpPending();
+    EXPECT_TRUE(center->blocks.empty());
+
+    EXPECT_EQ(plugin->MailSetting(), 0);
+    EXPECT_THAT(Sent(3), ElementsAre(L"RegisterNotify", L"RegisterInterface", L"Mail_ShowOptions"));
+    EXPECT_EQ(plugin->lastMessageCenterWindow, center->window());
+}
+
+// A message center that stops acknowledging, then ends: its sections no longer hold the
+// instance back, and its successor is registered with.
+TEST_F(PresentMessageCenterTest, SectionsOfAnEndedMessageCenterNoLongerCount) {
+    GiveHiddenWindow(*plugin);
+    Recorder();
+    center->acknowledge = false;
+    const auto sender = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(plugin->hiddenWindow));
+    for (size_t i = 0; i < 2 * kMaxUnacknowledgedSections && plugin->MailSetting() == 0; ++i) {
+    }
+    EXPECT_EQ(OutstandingSectionCount(sender), kMaxUnacknowledgedSections);
+    EXPECT_EQ(plugin->MailSetting(), 256);
+
+    center.reset();
+    center = std::make_unique<FakeMessageCenter>();
+    EXPECT_EQ(plugin->MailSetting(), 0);
+    EXPECT_THAT(Sent(3), ElementsAre(L"RegisterNotify", L"RegisterInterface", L"Mail_ShowOptions"));
+    EXPECT_EQ(plugin->lastMessageCenterWindow, center->window());
+    EXPECT_EQ(OutstandingSectionCount(sender), 0u);
 }

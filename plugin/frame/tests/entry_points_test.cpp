@@ -60,15 +60,20 @@ TEST(EntryPoints, InitializeChecksTheTableAndRegistersOnce) {
         NPError expected;
     } cases[] = {{0, NPERR_NO_ERROR}, {27, NPERR_NO_ERROR}, {255, NPERR_NO_ERROR},
                  {256, NPERR_INCOMPATIBLE_VERSION_ERROR}, {0x1A00, NPERR_INCOMPATIBLE_VERSION_ERROR}};
+    // Each case starts from a table accepted earlier: a refusal must come from the table
+    // offered, and must leave the accepted one in place.
+    NPNetscapeFuncs accepted = *table;
+    accepted.version = 0;
     for (const Case& c : cases) {
-        BrowserFuncs = nullptr;
+        ASSERT_EQ(NP_Initialize(&accepted), NPERR_NO_ERROR);
+        ASSERT_EQ(BrowserFuncs, &accepted);
         table->version = c.version;
         EXPECT_EQ(NP_Initialize(table), c.expected) << c.version;
-        // A refused table is not kept.
-        EXPECT_EQ(BrowserFuncs, c.expected == NPERR_NO_ERROR ? table : nullptr) << c.version;
+        EXPECT_EQ(BrowserFuncs, c.expected == NPERR_NO_ERROR ? table : &accepted) << c.version;
     }
+    ASSERT_EQ(NP_Initialize(&accepted), NPERR_NO_ERROR);
     EXPECT_EQ(NP_Initialize(nullptr), NPERR_INVALID_FUNCTABLE_ERROR);
-    EXPECT_EQ(BrowserFuncs, nullptr);
+    EXPECT_EQ(BrowserFuncs, &accepted);
     ASSERT_EQ(PluginFactoryRegistry().size(), 1u);
     EXPECT_EQ(PluginFactoryRegistry().begin()->first, "application/x-npulozezodaduz");
     EXPECT_EQ(PluginFactoryRegistry().begin()->second.mimeType, "application/x-npulozezodaduz");

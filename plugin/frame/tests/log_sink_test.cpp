@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/log.h"
+#include "frame/tests/file_contents.h"
 #include "frame/log_sink.h"
 
 namespace {
@@ -55,17 +56,6 @@ std::wstring TodaysFileName(const std::wstring& folder) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ReadAll(const std::wstring& path) {
-    std::string text;
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return text;
-    char chunk[256];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    std::fclose(file);
-    return text;
-}
-
 }  // namespace
 
 TEST(FieldLogFileName, FolderNameDateAndProcessId) {
@@ -109,7 +99,7 @@ TEST(FieldLog, OpensTodaysFileInAnExistingFolder) {
     EXPECT_TRUE(WriteLog("msg", "ZezoDaduzPlugin UnInit"));
     AttachLogSink(nullptr);
 
-    std::string text = ReadAll(TodaysFileName(folder.path()));
+    std::string text = FileContents(TodaysFileName(folder.path()));
     ASSERT_EQ(text.size(), 2 * std::string("[hh:mm:ss mmm] [msg] ZezoDaduzPlugin Init\r\n").size() + 2);
     EXPECT_EQ(text.substr(14, 30), " [msg] ZezoDaduzPlugin Init\r\n[");
     EXPECT_EQ(text.substr(text.size() - 31), " [msg] ZezoDaduzPlugin UnInit\r\n");
@@ -123,7 +113,7 @@ TEST(FieldLog, ReopeningAppends) {
     EXPECT_TRUE(WriteLog("Msg", "second process"));
     AttachLogSink(nullptr);
 
-    std::string text = ReadAll(TodaysFileName(folder.path()));
+    std::string text = FileContents(TodaysFileName(folder.path()));
     EXPECT_NE(text.find("[Msg] first process\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Msg] second process\r\n"), std::string::npos) << text;
 }

@@ -113,9 +113,11 @@ TEST_F(PluginInstance, OneScriptableObjectHandedOutWithAReferenceEachTime) {
     browser.table()->releaseobject(second);
     EXPECT_EQ(first->referenceCount, 1u);
 
-    funcs.destroy(&npp, nullptr);   // gives up the last reference: deallocated
-    EXPECT_EQ(plugin->scriptObject, nullptr);
-    EXPECT_EQ(npp.pdata, static_cast<PluginBase*>(plugin));
+    const int live = ZezoDaduzPlugin::LiveCount();
+    funcs.destroy(&npp, nullptr);   // gives up the last reference: deallocated, instance freed
+    EXPECT_EQ(npp.pdata, nullptr);
+    EXPECT_EQ(ZezoDaduzPlugin::LiveCount(), live - 1);
+    (void)plugin;
 
     std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 5u);
@@ -170,7 +172,6 @@ TEST_F(PluginInstance, HiddenWindowComesWithTheFirstRealWindowOnly) {
 
     funcs.destroy(&npp, nullptr);
     EXPECT_FALSE(IsWindow(hidden));
-    EXPECT_EQ(plugin->GetReceiverWindow(), nullptr);
     DestroyWindow(otherPage);
 }
 
@@ -209,4 +210,116 @@ TEST_F(PluginInstance, StreamAndEventCallsKeepTheirNeutralDefaults) {
     EXPECT_EQ(funcs.event(&npp, nullptr), 0);
     EXPECT_EQ(funcs.setvalue(&npp, NPNVWindowNPObject, nullptr), NPERR_NO_ERROR);
     funcs.destroy(&npp, nullptr);
+}
+
+// The instance lives exactly as long as something can reach it: the browser's NPP until
+// NPP_Destroy, the page's object until the browser deallocates it.
+TEST_F(PluginInstance, FreedOnceDestroyedAndItsObjectReleased) {
+    const int live = ZezoDaduzPlugin::LiveCount();
+    NPP_t npp = {};
+    New(npp);
+    SetWindow(npp, pageWindow);
+    NPObject* object = Scriptable(npp);   // the page keeps it after NPP_Destroy
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(ZezoDaduzPlugin::LiveCount(), live + 1);
+    funcs.destroy(&npp, nullptr);
+    EXPECT_EQ(npp.pdata, nullptr);
+    EXPECT_EQ(ZezoDaduzPlugin::LiveCount(), live + 1) << "freed while the page holds its object";
+
+    // Every method answers false; arguments it cannot use raise the same exceptions as ever.
+    const std::vector<NPVariant> none;
+    const std::vector<NPVariant> result = {StringArg("s"), IntArg(1)};
+    const struct {
+        const char* method;
+        std::vector<NPVariant> args;
+        const char* exception;
+    } calls[] = {
+        {"MailAddAccout", none, nullptr},
+        {"MailSetting", none, nullptr},
+        {"MailGetInfos", {BoolArg(true)}, nullptr},
+        {"MailRead", {IntArg(3)}, nullptr},
+        {"SendOpenUrlResult", result, nullptr},
+        {"SendAutoLoginWebFormResult", result, nullptr},
+        {"SendAutoLoginURLResult", result, nullptr},
+        {"MailGetInfos", {IntArg(1)}, "parameter is invalid"},
+        {"MailRead", {IntArg(0)}, "parameter is invalid"},
+        {"SendOpenUrlResult", {IntArg(5), IntArg(1)}, "parameter[0] is invalid"},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.method);
+        browser.exceptions.clear();
+        NPVariant answer;
+        const bool completed = browser.Invoke(object, call.method, call.args, &answer);
+        EXPECT_EQ(completed, call.exception == nullptr);
+        EXPECT_EQ(answer.type, NPVariantType_Bool);
+        EXPECT_FALSE(answer.value.boolValue);
+        EXPECT_EQ(browser.exceptions,
+                  call.exception ? std::vector<std::string>{call.exception} : std::vector<std::string>{});
+    }
+
+    browser.table()->releaseobject(object);
+    EXPECT_EQ(ZezoDaduzPlugin::LiveCount(), live);
+}
+
+TEST_F(PluginInstance, WithoutAScriptableObjectFreedAtDestroy) {
+    const int live = ZezoDaduzPlugin::LiveCount();
+    NPP_t npp = {};
+    New(npp);
+    SetWindow(npp, pageWindow);
+    funcs.destroy(&npp, nullptr);
+    EXPECT_EQ(ZezoDaduzPlugin::LiveCount(), live);
+    EXPECT_FALSE(HiddenWindowClassRegistered());
+}
+
+namespace {
+
+LRESULT CALLBACK ForeignProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Refuses the creation of every window while installed.
+LRESULT CALLBACK RefuseCreation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(PluginInstance, ClassRegistrationFailsThenIsTriedAgain) {
+    // Someone else holds the class name under the executable: registration fails.
+    WNDCLASSEXW squatter = {sizeof squatter};
+    squatter.lpfnWndProc = ForeignProcedure;
+    squatter.hInstance = GetModuleHandleW(nullptr);
+    squatter.lpszClassName = L"CreateInstanceInZezoDaduzWindowClass";
+    ASSERT_NE(RegisterClassExW(&squatter), 0);
+    NPP_t npp = {};
+    ZezoDaduzPlugin* plugin = New(npp);
+    EXPECT_EQ(SetWindow(npp, pageWindow), NPERR_NO_ERROR);
+    EXPECT_EQ(plugin->hiddenWindow, nullptr);
+    ASSERT_TRUE(UnregisterClassW(squatter.lpszClassName, squatter.hInstance));
+
+    // The next window from the browser registers and creates.
+    EXPECT_EQ(SetWindow(npp, pageWindow), NPERR_NO_ERROR);
+    ASSERT_NE(plugin->hiddenWindow, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(plugin->hiddenWindow, GWLP_WNDPROC),
+              GetClassLongPtrW(plugin->hiddenWindow, GCLP_WNDPROC));
+    EXPECT_NE(GetClassLongPtrW(plugin->hiddenWindow, GCLP_WNDPROC), reinterpret_cast<LONG_PTR>(ForeignProcedure));
+    funcs.destroy(&npp, nullptr);
+}
+
+TEST_F(PluginInstance, WindowCreationFailsThenTheClassIsGoneAndBothAreTriedAgain) {
+    NPP_t npp = {};
+    ZezoDaduzPlugin* plugin = New(npp);
+    HHOOK refuse = SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(refuse, nullptr);
+    EXPECT_EQ(SetWindow(npp, pageWindow), NPERR_NO_ERROR);
+    UnhookWindowsHookEx(refuse);
+    EXPECT_EQ(plugin->hiddenWindow, nullptr);
+    EXPECT_FALSE(HiddenWindowClassRegistered()) << "a class left registered with no window";
+
+    EXPECT_EQ(SetWindow(npp, pageWindow), NPERR_NO_ERROR);
+    EXPECT_NE(plugin->hiddenWindow, nullptr);
+    EXPECT_TRUE(HiddenWindowClassRegistered());
+    funcs.destroy(&npp, nullptr);
+    EXPECT_FALSE(HiddenWindowClassRegistered());
 }

@@ -217,13 +217,67 @@ TEST_F(RequestTest, NothingGoesOutCut) {
 }
 
 TEST_F(RequestTest, ReceiverNameSelectsTheTitle) {
+    // Only the window titled with the suffix gets the registration; the bare title's gets
+    // nothing.
+    std::vector<std::wstring> atSuffixed;
+    TestWindow suffixed((std::wstring(kMessageCenterTitle) + L"_other").c_str());
+    suffixed.handler = [&](UINT message, WPARAM, LPARAM lParam) {
+        if (message != kDataReadyMessage) return false;
+        SharedBlockReader block(static_cast<uint32_t>(lParam));
+        atSuffixed.push_back(block.text());
+        block.Acknowledge();
+        return true;
+    };
     delegate.name = L"other";
     MessageCenterClient client;
-    client.Register(&delegate);  // no window titled with the suffix: dropped
+    EXPECT_TRUE(client.Register(&delegate));
+    ASSERT_TRUE(PumpUntil([&] { return atSuffixed.size() >= 2; }));
+    EXPECT_THAT(atSuffixed[0], HasSubstr(L"Name='RegisterNotify'"));
+    EXPECT_THAT(atSuffixed[1], HasSubstr(L"Name='RegisterInterface'"));
     SendMarker();
     ASSERT_TRUE(WaitFor(1));
     PumpPending();
     EXPECT_EQ(received.size(), 1u);
+}
+
+// A message center that stops acknowledging: requests go out up to the bound of unacknowledged
+// sections, the next are refused (and logged), and an acknowledgement makes room again.
+TEST_F(RequestTest, UnacknowledgedRequestsAreBounded) {
+    std::vector<uint32_t> unacknowledged;
+    center.handler = [&](UINT message, WPARAM, LPARAM lParam) {
+        if (message != kDataReadyMessage) return false;
+        SharedBlockReader block(static_cast<uint32_t>(lParam));
+        received.push_back(block.text());
+        unacknowledged.push_back(block.header().senderSectionHandle);
+        return true;
+    };
+    MessageCenterClient client;
+    EXPECT_TRUE(client.Register(&delegate));
+    for (size_t i = 2; i < kMaxUnacknowledgedSections; ++i) EXPECT_EQ(client.GetAccountList(), SendOutcome::Sent) << i;
+    EXPECT_EQ(client.GetAccountList(), SendOutcome::TooManyUnacknowledged);
+    EXPECT_EQ(client.ReportOpenURLResult(L"s", 1), SendOutcome::TooManyUnacknowledged);
+    EXPECT_FALSE(client.Register(&delegate));
+    EXPECT_EQ(OutstandingSectionCount(owner.value()), kMaxUnacknowledgedSections);
+    ASSERT_TRUE(WaitFor(kMaxUnacknowledgedSections));
+
+    AcknowledgeSentSection(unacknowledged[0]);
+    EXPECT_EQ(client.GetAccountList(), SendOutcome::Sent);
+    ASSERT_TRUE(WaitFor(kMaxUnacknowledgedSections + 1));
+    for (uint32_t handle : unacknowledged) AcknowledgeSentSection(handle);
+    EXPECT_EQ(OutstandingSectionCount(owner.value()), 0u);
+}
+
+TEST_F(RequestTest, EachBuilderTellsWhyNothingWasSent) {
+    MessageCenterClient client;
+    EXPECT_EQ(client.GetAccountList(), SendOutcome::NotRegistered);
+    EXPECT_TRUE(client.Register(&delegate));
+    EXPECT_EQ(client.ReportOpenURLResult(std::wstring(1000, L'z'), 1), SendOutcome::TooLong);
+    EXPECT_EQ(client.ReportOpenURLResult(L"a\x01", 1), SendOutcome::NotXmlText);
+    EXPECT_EQ(client.ReportOpenURLResult(L"abc", 1), SendOutcome::Sent);
+    delegate.name = L"nowhere";
+    EXPECT_EQ(client.ReportOpenURLResult(L"abc", 1), SendOutcome::NoMessageCenter);
+    EXPECT_FALSE(client.Register(&delegate));
+    ASSERT_TRUE(WaitFor(3));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "link/account_records.h"
 #include "link/protocol.h"
@@ -389,3 +391,74 @@ TEST(ReceiveMissing, SectionThatDoesNotOpenIsAcknowledgedWithZeros) {
 }
 
 }  // namespace
+
+// The sections of one sender window: counted while their acknowledgement can come, kept
+// (within a bound) for a receiver that has yet to read them once the window is gone, and all
+// closed when the module shuts down.
+TEST_F(TransportTest, SectionsOfAGoneWindowAreKeptWithinABoundAndClosedAtShutdown) {
+    const uint32_t sender = 4242;
+    std::vector<uintptr_t> handles;
+    for (size_t i = 0; i < kMaxAbandonedSections + 3; ++i) {
+        ASSERT_TRUE(SendAndWait(L"m", sender));
+        handles.push_back(arrivals.back().header.senderSectionHandle);
+    }
+    EXPECT_EQ(OutstandingSectionCount(sender), handles.size());
+    AbandonSentSections(sender);
+    EXPECT_EQ(OutstandingSectionCount(sender), 0u);
+    // The oldest beyond the bound are closed, the newest stay for their reader.
+    for (size_t i = 0; i < handles.size(); ++i)
+        EXPECT_EQ(HandleIsOpen(handles[i]), i >= 3) << i;
+    EXPECT_EQ(OutstandingSectionCount(), outstandingBefore + kMaxAbandonedSections);
+
+    ASSERT_TRUE(SendAndWait(L"live", 300));
+    const uintptr_t live = arrivals.back().header.senderSectionHandle;
+    CloseAllSentSections();
+    EXPECT_EQ(OutstandingSectionCount(), 0u);
+    for (uintptr_t handle : handles) EXPECT_FALSE(HandleIsOpen(handle));
+    EXPECT_FALSE(HandleIsOpen(live));
+}
+
+namespace {
+
+// Reserves the address space until no free range of `largest` bytes is left; released when
+// the object goes.
+class AddressSpaceExhaustion {
+public:
+    explicit AddressSpaceExhaustion(size_t largest) {
+        for (size_t size = size_t(1) << 30; size >= largest; size /= 2)
+            while (void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) reserved_.push_back(block);
+    }
+    ~AddressSpaceExhaustion() {
+        for (void* block : reserved_) VirtualFree(block, 0, MEM_RELEASE);
+    }
+
+private:
+    std::vector<void*> reserved_;
+};
+
+}  // namespace
+
+TEST(TransportReceive, BlockTooLargeToMapIsStillAcknowledgedToItsSender) {
+    TestWindow sender;
+    std::vector<std::pair<WPARAM, LPARAM>> acknowledged;
+    sender.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != kAcknowledgeMessage) return false;
+        acknowledged.push_back({wParam, lParam});
+        return true;
+    };
+    const uint32_t payload = 8 * 1024 * 1024;
+    const std::string text(payload, 'a');
+    HandMadeSection section(5150, 12 + payload, BlockHeader{sender.value(), 0xABCD, payload}, text);
+    ASSERT_TRUE(section.ok());
+    RecordingSink sink;
+    {
+        AddressSpaceExhaustion exhausted(4 * 1024 * 1024);
+        void* probe = VirtualAlloc(nullptr, 12 + payload, MEM_RESERVE, PAGE_NOACCESS);
+        if (probe) VirtualFree(probe, 0, MEM_RELEASE);
+        ASSERT_EQ(probe, nullptr) << "the address space still has room for the block";
+        EXPECT_TRUE(HandleTransportMessage(kDataReadyMessage, 0, &sink, nullptr, 5150));
+    }
+    EXPECT_TRUE(sink.calls.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !acknowledged.empty(); }));
+    EXPECT_EQ(acknowledged[0].first, 0xABCDu);
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_message_center.h"
+#include "link/protocol.h"
+#include "link/shared_section.h"
 #include "plugin_harness.h"
 
 namespace {
@@ -178,6 +180,7 @@ TEST_F(PageMethodsTest, ResultMethodsWithoutAMessageCenterAnswerFalseAndSendNoth
         EXPECT_TRUE(completed);
         EXPECT_TRUE(IsBool(result, false));
         EXPECT_EQ(plugin.ensureCalls, std::vector<bool>{false});
+        EXPECT_EQ(page.log.Count("Script", std::string(method) + " not sent: no message-center window"), 1);
     }
     FakeMessageCenter::PumpPending();
     EXPECT_TRUE(center.blocks.empty());
@@ -249,6 +252,49 @@ TEST_F(ResultSendingTest, SessionIdIsTakenByItsLengthNotUpToANul) {
     STRINGN_TO_NPVARIANT(text, 3, session);
     page.Call("SendOpenUrlResult", {session, IntArg(1)});
     EXPECT_EQ(SentResult(), (std::vector<std::wstring>{L"OpenURLResult", L"abc", L"1"}));
+}
+
+// A result the message center would not get answers false, and the log says why: the page
+// must not believe it was handed over.
+TEST_F(ResultSendingTest, ResultsRefusedBeforeSendingAnswerFalseAndAreLogged) {
+    const std::string tooLong(1000, 'z');
+    const struct {
+        std::string session;
+        const char* reason;
+    } refused[] = {
+        {tooLong, "text too long for the message"},
+        {"a\x01" "b", "text holds characters a message cannot carry"},
+        {"\xEF\xBF\xBF", "text holds characters a message cannot carry"},   // U+FFFF
+    };
+    for (const char* method : kResultMethods) {
+        for (const auto& c : refused) {
+            SCOPED_TRACE(std::string(method) + " " + c.reason);
+            bool completed = false;
+            NPVariant result = page.Call(method, {StringArg(c.session.c_str()), IntArg(7)}, &completed);
+            EXPECT_TRUE(completed);
+            EXPECT_TRUE(IsBool(result, false));
+            EXPECT_GE(page.log.Count("Script", std::string(method) + " not sent: " + c.reason), 1);
+        }
+    }
+    FakeMessageCenter::PumpPending();
+    EXPECT_TRUE(center.blocks.empty());
+    EXPECT_TRUE(exceptions.empty());
+}
+
+TEST_F(ResultSendingTest, ResultsBeyondTheUnacknowledgedBoundAnswerFalse) {
+    center.acknowledge = false;
+    size_t sent = 0;
+    for (size_t i = 0; i < kMaxUnacknowledgedSections + 2; ++i) {
+        NPVariant result = page.Call("SendOpenUrlResult", {StringArg("s"), IntArg(1)});
+        if (IsBool(result, true)) ++sent;
+    }
+    // The two registrations of SetUp were acknowledged; everything since waits.
+    EXPECT_EQ(sent, kMaxUnacknowledgedSections);
+    EXPECT_EQ(page.log.Count("Script", "SendOpenUrlResult not sent: too many requests not yet acknowledged"), 2);
+    EXPECT_EQ(page.log.Count("error", "the message center has not acknowledged earlier requests: request not sent"), 2);
+    FakeMessageCenter::PumpPending();
+    EXPECT_EQ(center.blocks.size(), kMaxUnacknowledgedSections);
+    CloseAllSentSections();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The generic dispatch beneath the page-visible object.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fake_browser.h"
 #include "frame/entry_points.h"
@@ -141,4 +144,60 @@ TEST_F(ScriptObjectFramework, HandlerThatDropsTheLastReferenceIsSafe) {
     EXPECT_TRUE(cls()->invoke(object, browser.StringId("Succeed"), nullptr, 0, &result));
     EXPECT_EQ(TestObject::deallocations, 1);
     object = nullptr;
+}
+
+namespace {
+
+// An object whose every operation fails, as one that runs out of memory would.
+class FailingObject : public ScriptObjectBase {
+public:
+    static NPObject* Allocate(NPP, NPClass*) { return new FailingObject; }
+    void Deallocate() override {
+        delete this;
+        throw std::bad_alloc();
+    }
+    void Invalidate() override { throw std::runtime_error("invalidate"); }
+    bool HasMethod(NPIdentifier) override { throw std::bad_alloc(); }
+    bool Invoke(NPIdentifier, const NPVariant*, uint32_t, NPVariant*) override { throw std::bad_alloc(); }
+    bool InvokeDefault(const NPVariant*, uint32_t, NPVariant*) override { throw std::bad_alloc(); }
+    bool HasProperty(NPIdentifier) override { throw std::bad_alloc(); }
+    bool GetProperty(NPIdentifier, NPVariant*) override { throw std::bad_alloc(); }
+    bool SetProperty(NPIdentifier, const NPVariant*) override { throw std::bad_alloc(); }
+    bool RemoveProperty(NPIdentifier) override { throw std::bad_alloc(); }
+    bool Enumerate(NPIdentifier**, uint32_t*) override { throw std::bad_alloc(); }
+    bool Construct(const NPVariant*, uint32_t, NPVariant*) override { throw std::length_error("construct"); }
+};
+
+}  // namespace
+
+TEST(ScriptObjectEdge, EveryFailingCallAnswersFalseWithAnException) {
+    FakeBrowser browser;
+    ASSERT_EQ(NP_Initialize(browser.table()), NPERR_NO_ERROR);
+    ScriptObjectClass.allocate = &FailingObject::Allocate;
+    NPObject* object = browser.CreateObject(nullptr, &ScriptObjectClass);
+    ASSERT_NE(object, nullptr);
+    NPClass* c = object->_class;
+    NPIdentifier name = browser.StringId("MailRead");
+    NPVariant value = VoidArg();
+    NPIdentifier* ids = nullptr;
+    uint32_t count = 0;
+
+    const bool answers[] = {
+        c->hasMethod(object, name),
+        c->invoke(object, name, nullptr, 0, &value),
+        c->invokeDefault(object, nullptr, 0, &value),
+        c->hasProperty(object, name),
+        c->getProperty(object, name, &value),
+        c->setProperty(object, name, &value),
+        c->removeProperty(object, name),
+        c->enumerate(object, &ids, &count),
+        c->construct(object, nullptr, 0, &value),
+    };
+    for (bool answer : answers) EXPECT_FALSE(answer);
+    std::vector<std::string> expected(8, "out of memory");
+    expected.push_back("internal error");
+    EXPECT_EQ(browser.exceptions, expected);
+
+    c->invalidate(object);                 // contained: nothing to answer
+    browser.table()->releaseobject(object);   // the failing deallocate is contained too
 }

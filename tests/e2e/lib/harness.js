@@ -156,6 +156,17 @@ function bringUp(next) {
   }, next);
 }
 
+// Steps that replace the running message center: quit it, then start a stand-in with the
+// given options and transcript (running, and nobody registered with it yet).
+function quitMessageCenter(next) {
+  eq(mc("--quit"), 0, "quitting the message center");
+  waitFor("the message center to be gone", function () { return mc("--quit") === 1; }, next);
+}
+function startMessageCenter(options, transcriptPath, next) {
+  host.start('"' + BIN + '\\message-center.exe" ' + options + " --transcript " + quote(transcriptPath));
+  waitFor("the message center " + options, function () { return mc("--send Nothing") === 2; }, next);
+}
+
 function run(steps) {
   var i = 0;
   (function next() {

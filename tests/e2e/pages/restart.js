@@ -10,15 +10,8 @@ function onNpGetMailInfo(text) { lists.push(text); }
 
 run([
   bringUp,
-  function (next) {
-    eq(mc("--quit"), 0, "quitting the first message center");
-    waitFor("the first message center to be gone", function () { return mc("--quit") === 1; }, next);
-  },
-  function (next) {
-    host.start('"' + BIN + '\\message-center.exe" --transcript ' + quote(SECOND));
-    // Running, and nobody registered with it yet.
-    waitFor("the second message center", function () { return mc("--send Nothing") === 2; }, next);
-  },
+  quitMessageCenter,
+  function (next) { startMessageCenter("", SECOND, next); },
   function (next) {
     eq(plugin.MailRead(2), true, "MailRead(2) after the restart");
     waitFor("the login request at the second message center", function () {
