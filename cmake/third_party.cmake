@@ -7,7 +7,9 @@
 set(TINYXML_SOURCE_DIR ${ZEZO_THIRD_PARTY_DIR}/tinyxml)
 set(TINYXML_DIR ${CMAKE_BINARY_DIR}/tinyxml-patched)
 set(TINYXML_FILES tinyxml.h tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp tinystr.h tinystr.cpp)
-set(TINYXML_PATCHES ${CMAKE_CURRENT_LIST_DIR}/patches/tinyxml-nesting-bound.patch)
+set(TINYXML_PATCHES   # applied in this order
+  ${CMAKE_CURRENT_LIST_DIR}/patches/tinyxml-nesting-bound.patch
+  ${CMAKE_CURRENT_LIST_DIR}/patches/tinyxml-own-nodes-while-parsing.patch)
 if(NOT EXISTS ${TINYXML_SOURCE_DIR}/tinyxml.h)
   message(FATAL_ERROR "TinyXML source missing in ${TINYXML_SOURCE_DIR}: run tools/setup.sh")
 endif()
