@@ -12,7 +12,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev cmake ninja-build make patch dpkg-dev osslsigncode openssl
-          wine wine32:i386 googletest wixl)
+          wine wine32:i386 googletest wixl gnuplot-nox)
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

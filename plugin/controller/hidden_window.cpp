@@ -50,7 +50,7 @@ LRESULT HandleHiddenWindowMessage(HWND window, UINT message, WPARAM wParam, LPAR
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
-    ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromWindow(window);
+    ZezoDaduzPlugin* plugin = ZezoDaduzPlugin::FromHiddenWindow(window);
     if (!IsActive(plugin)) {
         // An acknowledgement carries the handle of a section this process sent; the
         // transport closes it (only if it is really one of ours). Leaving it unread would

@@ -6,7 +6,6 @@
 #include "controller/message_number.h"
 #include "frame/browser_funcs.h"
 #include "frame/zezo_daduz_plugin.h"
-#include "link/account_records.h"
 #include "link/message_readers.h"
 #include "script/page_callbacks.h"
 #include "script/zezo_daduz_script_object.h"
@@ -14,7 +13,6 @@
 namespace {
 
 // Fields of a notification's "Action" element.
-constexpr char kSessionIdAttribute[] = "SessionID";
 constexpr char kUrlAttribute[] = "URL";
 constexpr char kFrameIdAttribute[] = "FrameID";
 constexpr char kOpenTypeAttribute[] = "OpenType";
@@ -34,10 +32,7 @@ public:
         : plugin_(plugin), window_(window), object_(plugin->scriptObject), root_(root) {
         NPN_RetainObject(object_);
     }
-    ~Notification() {
-        DestroyAccountRecords(accounts_);
-        NPN_ReleaseObject(object_);
-    }
+    ~Notification() { NPN_ReleaseObject(object_); }
     Notification(const Notification&) = delete;
     Notification& operator=(const Notification&) = delete;
 
@@ -54,10 +49,8 @@ public:
     void FetchAccountList() { plugin_->client.GetAccountList(); }
     // lastMessageCenterWindow stays as it is: the message center kept its window.
     void RegisterAgain() { plugin_->client.Register(plugin_); }
-    void DeliverAccountList() {
-        ParseAccountList(root_, accounts_);
-        CallGetMailInfo(object_, accounts_);
-    }
+    // The list goes to the page straight from the parsed message: no records are made.
+    void DeliverAccountList() { CallGetMailInfo(object_, root_); }
     void OpenUrl() {
         CallOpenUrl(object_, Field(kUrlAttribute), Field(kSessionIdAttribute), FrameId(), OpenType());
     }
@@ -79,7 +72,6 @@ private:
     HWND window_;
     ZezoDaduzScriptObject* object_;
     TiXmlHandle root_;
-    AccountRecordList accounts_;
 };
 
 struct Route {
@@ -112,7 +104,9 @@ const Route& RouteFor(const std::wstring& actionName) {
 
 void ZezoDaduzPlugin::OnNotifyEvent(HWND window, const std::wstring& actionName, TiXmlHandle root) {
     if (!root.ToNode()) return;
-    ZezoDaduzPlugin* plugin = FromWindow(window);
+    // This instance's own hidden window names this instance; only another window needs the
+    // property looked up.
+    ZezoDaduzPlugin* plugin = window && window == hiddenWindow ? this : FromWindow(window);
     if (!plugin || !plugin->window || !plugin->scriptObject) return;
 
     Notification notification(plugin, window, root);

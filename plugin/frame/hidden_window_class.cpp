@@ -13,6 +13,9 @@ ATOM g_class = 0;
 int g_liveWindows = 0;
 HHOOK g_postedMessageGuard = nullptr;
 
+// The window's extra bytes that hold its owner beside the property.
+constexpr int kOwnerSlot = 0;
+
 HINSTANCE ClassModule() { return GetModuleHandleW(nullptr); }
 
 // Posted messages that would end a hidden window or the thread's message loop: only the
@@ -36,6 +39,7 @@ ATOM RegisterHiddenWindowClass() {
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = HiddenWindowProc;
+    windowClass.cbWndExtra = sizeof(LONG_PTR);
     windowClass.hInstance = ClassModule();
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kHiddenWindowClass;
@@ -75,6 +79,7 @@ HWND CreateHiddenWindow(void* owner) {
         ReleaseClassIfUnused();
         return nullptr;
     }
+    SetWindowLongPtrW(window, kOwnerSlot, reinterpret_cast<LONG_PTR>(owner));
     ++g_liveWindows;
     if (!g_postedMessageGuard)
         g_postedMessageGuard = SetWindowsHookExW(WH_GETMESSAGE, GuardPostedMessages, nullptr, GetCurrentThreadId());
@@ -87,7 +92,14 @@ void DestroyOwnedHiddenWindow(HWND window, void* owner) {
     ReleaseClassIfUnused();
 }
 
+void* HiddenWindowOwner(HWND window) {
+    // Extra bytes of a window of any other class (or of a handle reused by one) hold no owner.
+    if (!g_class || static_cast<ATOM>(GetClassWord(window, GCW_ATOM)) != g_class) return nullptr;
+    return reinterpret_cast<void*>(GetWindowLongPtrW(window, kOwnerSlot));
+}
+
 void ForgetHiddenWindow(HWND window) {
+    if (IsHiddenWindow(window)) SetWindowLongPtrW(window, kOwnerSlot, 0);
     if (!RemovePropW(window, kInstanceProperty)) return;   // not counted, or already forgotten
     if (g_liveWindows > 0) --g_liveWindows;
 }

@@ -22,6 +22,11 @@ void ForgetHiddenWindow(HWND window);
 // True for a window of the hidden window class.
 bool IsHiddenWindow(HWND window);
 
+// The owner of a hidden window, for its own procedure: read from the window's extra bytes,
+// where the property would cost a trip to the system on every message. Null for a window of
+// any other class and once the window has been forgotten.
+void* HiddenWindowOwner(HWND window);
+
 // Removes the thread's guard against posted messages, whatever windows are left: the module
 // is being unloaded and its code must not be called any more.
 void RemovePostedMessageGuard();

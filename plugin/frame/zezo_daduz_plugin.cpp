@@ -35,6 +35,10 @@ ZezoDaduzPlugin* ZezoDaduzPlugin::FromWindow(HWND hwnd) {
     return static_cast<ZezoDaduzPlugin*>(GetPropW(hwnd, kInstanceProperty));
 }
 
+ZezoDaduzPlugin* ZezoDaduzPlugin::FromHiddenWindow(HWND hwnd) {
+    return static_cast<ZezoDaduzPlugin*>(HiddenWindowOwner(hwnd));
+}
+
 NPError ZezoDaduzPlugin::Init(NPP instance, uint16_t, int16_t, char*[], char*[], NPSavedData*) {
     WriteLog("msg", "ZezoDaduzPlugin Init");
     scriptObject = nullptr;

@@ -50,6 +50,9 @@ public:
 
     // The instance a hidden window belongs to, or null.
     static ZezoDaduzPlugin* FromWindow(HWND window);
+    // The same for a hidden window in its own procedure, without asking the system for the
+    // property: the instance is also kept in the window's own extra bytes.
+    static ZezoDaduzPlugin* FromHiddenWindow(HWND window);
 
     // The hidden window is going (WM_NCDESTROY): nothing may use its handle any more.
     void HiddenWindowGone(HWND window);

@@ -41,6 +41,8 @@ std::wstring IPC_ACCOUNT_MAIL::GetNewCountText() { return NewCount; }
 
 }  // namespace SE_NOTIFY
 
+const char* const kAccountAttributeNames[kAccountFieldCount] = {"ID", "Email", "NewCount", "IconIndex"};
+
 void ParseAccountList(TiXmlHandle root, AccountRecordList& records) {
     TiXmlElement* account = root.FirstChild(kDataElement).FirstChild(kAccountElement).ToElement();
     for (; account; account = account->NextSiblingElement(kAccountElement)) {

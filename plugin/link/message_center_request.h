@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <windows.h>
+
 struct MessageCenterRequest {
     MessageCenterRequest(const std::wstring& receiverName, int32_t senderHandle)
         : receiverName(receiverName), senderHandle(senderHandle) {}

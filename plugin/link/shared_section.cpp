@@ -181,7 +181,6 @@ SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) {
     mapping_ = OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name);
     if (!mapping_) mapping_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
     if (!mapping_) return;
-    sectionSize_ = QuerySectionSize(mapping_);
     view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
     if (!view_) {
         // The whole section does not fit (an exhausted address space): the header alone still
@@ -190,30 +189,37 @@ SharedBlockReader::SharedBlockReader(uint32_t sectionNumber) {
         return;
     }
     // Sizes come from the system, never from the block: the announced length is checked
-    // against what is really mapped.
-    size_t available = ReadableBytes(view_);
-    if (sectionSize_ && sectionSize_ < available) available = static_cast<size_t>(sectionSize_);
+    // against what is really mapped. The view ends on a page boundary, a little after the
+    // section itself; what lies between is the sender's as much as the section is, and
+    // reading it is as safe, so the section's exact size (another trip to the system) is
+    // not asked for here.
+    const size_t available = ReadableBytes(view_);
     if (!ReadBlockHeader(view_, available, header_)) return;
     hasHeader_ = true;
     const uint32_t length = header_.payloadLength;
     if (length == 0 || length > kMaxReceivedPayload || !PayloadFits(header_, available)) return;
-    // Without the memory for a copy, the block is read as one without a payload.
-    hasPayload_ = Guarded("received block", false, [&] {
-        text_ = PayloadText(static_cast<const char*>(view_) + kBlockHeaderSize, length);
-        return true;
-    });
+    hasPayload_ = true;
+}
+
+std::wstring SharedBlockReader::text() const {
+    return payload() ? PayloadText(payload(), payloadLength()) : std::wstring();
 }
 
 void SharedBlockReader::ReadHeaderOnly() {
     void* header = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, kBlockHeaderSize);
     if (!header) return;
     size_t available = ReadableBytes(header);
-    if (sectionSize_ && sectionSize_ < available) available = static_cast<size_t>(sectionSize_);
+    if (sectionSize() && sectionSize_ < available) available = static_cast<size_t>(sectionSize_);
     hasHeader_ = ReadBlockHeader(header, available, header_);
     UnmapViewOfFile(header);
 }
 
 SharedBlockReader::~SharedBlockReader() { Release(); }
+
+uint64_t SharedBlockReader::sectionSize() const {
+    if (!sectionSize_ && mapping_) sectionSize_ = QuerySectionSize(mapping_);
+    return sectionSize_;
+}
 
 void SharedBlockReader::Release() {
     if (view_) UnmapViewOfFile(view_);

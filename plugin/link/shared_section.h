@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "link/protocol.h"
 #include "link/shared_block.h"
 
 // Writes data into a fresh section, remembers its handle as outstanding and announces it to
@@ -61,14 +62,20 @@ public:
     SharedBlockReader(const SharedBlockReader&) = delete;
     SharedBlockReader& operator=(const SharedBlockReader&) = delete;
 
-    // True when the section opened, its header was read, and the payload (non-empty, within
-    // the size limit and the section) was copied into text().
+    // True when the section opened, its header was read, and the payload is non-empty,
+    // within the size limit and inside the section.
     bool hasPayload() const { return hasPayload_; }
     const BlockHeader& header() const { return header_; }
-    const std::wstring& text() const { return text_; }
+    // The payload where it lies in the view, and its length in bytes; null and 0 when there
+    // is none or once released.
+    const void* payload() const { return hasPayload_ && view_ ? static_cast<const char*>(view_) + kBlockHeaderSize : nullptr; }
+    uint32_t payloadLength() const { return payload() ? header_.payloadLength : 0; }
+    // A copy of the payload as UTF-16 text up to its first NUL; empty once released.
+    std::wstring text() const;
     const std::wstring& name() const { return name_; }
-    // The section's size as the system reports it; 0 when it did not open or is unknown.
-    uint64_t sectionSize() const { return sectionSize_; }
+    // The section's size as the system reports it; 0 when it did not open, is unknown, or
+    // was not asked for before Release.
+    uint64_t sectionSize() const;
 
     // Whether the header was read (also when the payload could not be mapped).
     bool hasHeader() const { return hasHeader_; }
@@ -86,8 +93,7 @@ private:
     HANDLE mapping_ = nullptr;
     void* view_ = nullptr;
     BlockHeader header_;
-    uint64_t sectionSize_ = 0;
+    mutable uint64_t sectionSize_ = 0;
     bool hasHeader_ = false;
     bool hasPayload_ = false;
-    std::wstring text_;
 };

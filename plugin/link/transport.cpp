@@ -30,7 +30,10 @@ bool HandleTransportMessage(UINT message, WPARAM wParam, SE_NOTIFY::IUloSeNotify
         Guarded("received block", [&] {
             // A text that is too deep or not well-formed reaches the sink as an empty root
             // and an empty action name.
-            ReceivedMessage received(block.text());
+            ReceivedMessage received(block.payload(), block.payloadLength());
+            // Everything the message holds is in the document now: the view goes before the
+            // page's part of the work begins.
+            block.Release();
             sink->OnNotifyEvent(window, received.actionName(), received.root());
         });
     }

@@ -1,10 +1,8 @@
 #include "script/page_callbacks.h"
 
-#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <vector>
 
 #include "frame/browser_funcs.h"
 #include "frame/text_conversion.h"
@@ -34,6 +32,33 @@ NPVariant StringValue(const std::string& text) {
     return value;
 }
 
+// A text of a received message as the page gets it: the parser's UTF-8 up to its first NUL.
+// Bytes that are not well-formed UTF-8 (the parser writes some character references, a lone
+// surrogate for one, as such bytes) take the trip through UTF-16 that every other text for
+// the page takes, and come out as that conversion makes them.
+class PageText {
+public:
+    // check: false when the text is known to be well-formed already.
+    explicit PageText(const char* text, bool check = true) : data_(text ? text : ""), size_(std::strlen(data_)) {
+        if (!check || IsWellFormedUtf8(data_, size_)) return;
+        converted_ = WideToUtf8(Utf8ToWide(std::string(data_, size_)));
+        converted_.resize(std::strlen(converted_.c_str()));
+        data_ = converted_.c_str();
+        size_ = converted_.size();
+    }
+    PageText(const PageText&) = delete;
+    PageText& operator=(const PageText&) = delete;
+    const char* data() const { return data_; }
+    size_t size() const { return size_; }
+    // Whether the text was not well-formed and took the trip through UTF-16.
+    bool converted() const { return data_ == converted_.c_str(); }
+
+private:
+    const char* data_;
+    size_t size_;
+    std::string converted_;
+};
+
 NPVariant IntegerValue(int32_t number) {
     NPVariant value;
     INT32_TO_NPVARIANT(number, value);
@@ -58,38 +83,34 @@ void CallPageFunction(ZezoDaduzScriptObject* object, const char* functionName, c
     NPN_Invoke(npp, window, function, args, argCount, &result);   // a failed call is not reported
 }
 
-void CallGetMailInfo(ZezoDaduzScriptObject* object, const AccountRecordList& accounts) {
-    // Each field is written as by "%s", so it ends at its first NUL. The buffer is sized
-    // from the real field lengths: received texts may be of any length.
-    std::vector<std::array<std::string, 4>> entries;
-    entries.reserve(accounts.size());
+void CallGetMailInfo(ZezoDaduzScriptObject* object, TiXmlHandle root) {
+    // Two passes over the message's accounts: the first sizes the text, the second writes
+    // it, so the page's text is the one copy made of the fields.
     uint32_t textLength = 0;
-    for (const SE_NOTIFY::IPC_ACCOUNT_MAIL* account : accounts) {
-        if (!account) continue;
-        std::array<std::string, 4> fields = {WideToUtf8(account->ID), WideToUtf8(account->Email),
-                                             WideToUtf8(account->NewCount),
-                                             WideToUtf8(account->IconIndex)};
-        for (std::string& field : fields) {
-            field.resize(std::strlen(field.c_str()));
-            if (!AddChecked(&textLength, field.size())) return;
+    bool fits = true;
+    bool anyConverted = false;   // when none was, the second pass need not check again
+    ForEachAccount(root, [&](const AccountAttributes& account) {
+        for (const char* value : account.values) {
+            PageText field(value);
+            anyConverted = anyConverted || field.converted();
+            fits = fits && AddChecked(&textLength, field.size());
         }
-        if (!AddChecked(&textLength, 4)) return;   // three separators and the terminator
-        entries.push_back(std::move(fields));
-    }
+        fits = fits && AddChecked(&textLength, kAccountFieldCount);   // separators and terminator
+    });
     uint32_t bufferSize = textLength;
-    if (!AddChecked(&bufferSize, 1)) return;
+    if (!fits || !AddChecked(&bufferSize, 1)) return;
     auto* buffer = static_cast<char*>(NPN_MemAlloc(bufferSize));
     if (!buffer) return;   // no memory: the page is not called with a partial list
 
     char* end = buffer;
-    *end = '\0';
-    for (const auto& fields : entries) {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            std::memcpy(end, fields[i].data(), fields[i].size());
-            end += fields[i].size();
-            *end++ = i + 1 < fields.size() ? kFieldSeparator : kAccountTerminator;
+    ForEachAccount(root, [&](const AccountAttributes& account) {
+        for (size_t i = 0; i < kAccountFieldCount; ++i) {
+            PageText field(account.values[i], anyConverted);
+            std::memcpy(end, field.data(), field.size());
+            end += field.size();
+            *end++ = i + 1 < kAccountFieldCount ? kFieldSeparator : kAccountTerminator;
         }
-    }
+    });
     *end = '\0';
 
     NPVariant text;

@@ -16,9 +16,10 @@ class ZezoDaduzScriptObject;
 void CallPageFunction(ZezoDaduzScriptObject* object, const char* functionName, const NPVariant* args,
                       uint32_t argCount);
 
-// onNpGetMailInfo(accountListText): "ID;Email;NewCount;IconIndex|" per account, in order,
-// nothing escaped; an empty text without accounts.
-void CallGetMailInfo(ZezoDaduzScriptObject* object, const AccountRecordList& accounts);
+// onNpGetMailInfo(accountListText) for the "Account" elements under the first "Data" element
+// of a received message: "ID;Email;NewCount;IconIndex|" per account, in order, nothing
+// escaped; an empty text without accounts.
+void CallGetMailInfo(ZezoDaduzScriptObject* object, TiXmlHandle root);
 // onNpOpenUrl(url, sessionId, frameId, openType)
 void CallOpenUrl(ZezoDaduzScriptObject* object, const std::wstring& url, const std::wstring& sessionId,
                  int32_t frameId, int32_t openType);

@@ -23,7 +23,8 @@ NPObject* ZezoDaduzScriptObject::Allocate(NPP npp, NPClass*) {
         auto* object = new (std::nothrow) ZezoDaduzScriptObject;
         if (!object) return nullptr;
         LogObjectLine("Allocate", object);
-        object->plugin = static_cast<ZezoDaduzPlugin*>(static_cast<PluginBase*>(npp->pdata));
+        // An object made without an instance answers false to every method.
+        if (npp) object->plugin = static_cast<ZezoDaduzPlugin*>(static_cast<PluginBase*>(npp->pdata));
         object->owner_ = object->plugin;
         return object;
     });

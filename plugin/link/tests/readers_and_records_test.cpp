@@ -88,4 +88,17 @@ TEST(XmlText, EscapesTheFiveMarkupCharacters) {
     EXPECT_EQ(EscapeXml(L"a\tb\nc\rd"), L"a&#9;b&#10;c&#13;d");
 }
 
+TEST(ReceivedMessages, SixtyFourLevelsAreReadAndSixtyFiveAreNot) {
+    for (int depth : {64, 65}) {
+        SCOPED_TRACE(depth);
+        // The root, its "Action" element, and a chain of elements below the root: depth levels.
+        std::wstring text = L"<m><Action Name='Deep'/>";
+        for (int i = 1; i < depth; ++i) text += L"<a>";
+        for (int i = 1; i < depth; ++i) text += L"</a>";
+        ReceivedMessage message(text + L"</m>");
+        EXPECT_EQ(message.parsed(), depth == 64);
+        EXPECT_EQ(message.actionName(), depth == 64 ? L"Deep" : L"");
+    }
+}
+
 }  // namespace

@@ -297,13 +297,21 @@ TEST_F(ReceiveTest, UnreadableBlocksAreReleasedAndAcknowledgedWithoutDispatch) {
     }
 }
 
-TEST_F(ReceiveTest, LengthAtTheLimitIsRead) {
-    std::wstring text = L"<m><Action Name='Big'/></m>";
-    std::string payload = Utf16Bytes(text);
-    payload.resize(kMaxReceivedPayload, ' ');  // spaces after the root element
-    Deliver(payload, kMaxReceivedPayload);
-    ASSERT_EQ(sink.calls.size(), 1u);
-    EXPECT_EQ(sink.calls[0].actionName, L"Big");
+TEST_F(ReceiveTest, LengthAtTheLimitIsReadAndOneByteMoreIsNot) {
+    const std::string message = Utf16Bytes(L"<m><Action Name='Big'/></m>");
+    for (uint32_t length : {kMaxReceivedPayload, kMaxReceivedPayload + 1}) {
+        SCOPED_TRACE(length);
+        sink.calls.clear();
+        std::string payload = message;
+        payload.resize(length, ' ');  // spaces after the root element, in a section that holds them all
+        Deliver(payload, length);
+        if (length == kMaxReceivedPayload) {
+            ASSERT_EQ(sink.calls.size(), 1u);
+            EXPECT_EQ(sink.calls[0].actionName, L"Big");
+        } else {
+            EXPECT_TRUE(sink.calls.empty());
+        }
+    }
 }
 
 std::wstring Repeat(const wchar_t* unit, int count) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "plugin_harness.h"
+#include "link/received_message.h"
+#include "link/xml_text.h"
 #include "script/page_callbacks.h"
 
 namespace {
@@ -14,16 +16,18 @@ protected:
         page.fake.pageFunctions = {"onNpGetMailInfo", "onNpOpenUrl", "onNpAutoLoginWebForm",
                                    "onNpAutoLoginURL", "probe"};
     }
-    ~PageCallbacksTest() override { DestroyAccountRecords(accounts); }
 
+    // Adds an "Account" element to the message that DeliverAccounts hands over.
     void AddAccount(const std::wstring& id, const std::wstring& email, const std::wstring& newCount,
                     const std::wstring& iconIndex) {
-        auto* account = new SE_NOTIFY::IPC_ACCOUNT_MAIL;
-        account->ID = id;
-        account->Email = email;
-        account->NewCount = newCount;
-        account->IconIndex = iconIndex;
-        accounts.push_back(account);
+        accounts += L"<Account ID='" + EscapeXml(id) + L"' Email='" + EscapeXml(email) + L"' NewCount='" +
+                    EscapeXml(newCount) + L"' IconIndex='" + EscapeXml(iconIndex) + L"'/>";
+    }
+    // onNpGetMailInfo for a received message holding the accounts added so far.
+    void DeliverAccounts() {
+        ReceivedMessage message(L"<m><Action Name='OnMailReceived'/><Data>" + accounts + L"</Data></m>");
+        ASSERT_TRUE(message.parsed());
+        CallGetMailInfo(object, message.root());
     }
     // The one page call made, which must be onNpGetMailInfo with one string argument.
     std::string MailInfoText() {
@@ -39,7 +43,7 @@ protected:
 
     PluginHarness page;
     ZezoDaduzScriptObject* object = page.plugin.scriptObject;
-    AccountRecordList accounts;
+    std::wstring accounts;
 };
 
 TEST_F(PageCallbacksTest, CallPageFunctionPassesTheArgumentsAndReleasesWhatItTook) {
@@ -63,14 +67,14 @@ TEST_F(PageCallbacksTest, CallPageFunctionPassesTheArgumentsAndReleasesWhatItToo
 TEST_F(PageCallbacksTest, NoWindowObjectMeansNoCall) {
     page.fake.windowObjectAvailable = false;
     CallPageFunction(object, "probe", nullptr, 0);
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     EXPECT_TRUE(page.fake.pageCalls.empty());
     EXPECT_EQ(page.fake.liveAllocations(), 0u);
 }
 
 TEST_F(PageCallbacksTest, AccountListTextForOneAccount) {
     AddAccount(L"5", L"alice", L"0", L"2");
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     std::string text = MailInfoText();
     EXPECT_EQ(text, "5;alice;0;2|");
     EXPECT_EQ(text.size(), 12u);
@@ -80,19 +84,19 @@ TEST_F(PageCallbacksTest, AccountListTextKeepsOrderAndCopiesSeparatorsUnchanged)
     AddAccount(L"3", L"alice", L"2", L"1");
     AddAccount(L"7", L"bob", L"0", L"4");
     AddAccount(L"9", L"a;b|c", L"", L"");
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     EXPECT_EQ(MailInfoText(), "3;alice;2;1|7;bob;0;4|9;a;b|c;;|");
 }
 
 TEST_F(PageCallbacksTest, NoAccountsGiveAnEmptyString) {
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     EXPECT_EQ(MailInfoText(), "");
     EXPECT_EQ(page.fake.liveAllocations(), 0u);
 }
 
 TEST_F(PageCallbacksTest, AccountFieldsReachThePageAsUtf8) {
     AddAccount(L"1", L"\u4E2D@\u00E9.example", L"3", L"0");
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     EXPECT_EQ(MailInfoText(), "1;\xE4\xB8\xAD@\xC3\xA9.example;3;0|");
 }
 
@@ -102,7 +106,7 @@ TEST_F(PageCallbacksTest, LongFieldsAreDeliveredWholeAndTheBufferIsFreed) {
     const std::wstring longId(3000, L'\u4E2D');   // 3 UTF-8 bytes each
     AddAccount(longId, longEmail, L"1", L"2");
     AddAccount(L"8", L"bob", L"0", L"1");
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     std::string expected;
     for (int i = 0; i < 3000; ++i) expected += "\xE4\xB8\xAD";
     expected += ";" + std::string(6000, 'x') + ";1;2|8;bob;0;1|";
@@ -113,7 +117,7 @@ TEST_F(PageCallbacksTest, LongFieldsAreDeliveredWholeAndTheBufferIsFreed) {
 TEST_F(PageCallbacksTest, FailedAllocationSkipsTheCall) {
     AddAccount(L"5", L"alice", L"0", L"2");
     page.fake.failMemAlloc = true;
-    CallGetMailInfo(object, accounts);
+    DeliverAccounts();
     page.fake.failMemAlloc = false;
     EXPECT_TRUE(page.fake.pageCalls.empty());
 }

@@ -298,3 +298,15 @@ TEST_F(ResultSendingTest, ResultsBeyondTheUnacknowledgedBoundAnswerFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptObjectWithoutInstance, IsMadeWithNoInstanceBehindIt) {
+    NPObject* made = ZezoDaduzScriptObject::Allocate(nullptr, &ScriptObjectClass);
+    ASSERT_NE(made, nullptr);
+    auto* object = static_cast<ZezoDaduzScriptObject*>(ScriptObjectBase::FromNPObject(made));
+    EXPECT_EQ(object->plugin, nullptr);
+    object->Deallocate();
+}
+
+}  // namespace
