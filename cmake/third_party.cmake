@@ -1,9 +1,48 @@
 # Outside sources, built for the target from their Debian packages (tools/setup.sh
 # unpacks them); nothing of them is kept in the repository.
 
-set(TINYXML_DIR ${ZEZO_THIRD_PARTY_DIR}/tinyxml)
-if(NOT EXISTS ${TINYXML_DIR}/tinyxml.h)
-  message(FATAL_ERROR "TinyXML source missing in ${TINYXML_DIR}: run tools/setup.sh")
+# TinyXML is built from a copy of the fetched source with our patches applied (each patch
+# file says why). The copy is made again whenever the source or a patch changes, so the
+# fetched tree is never edited and re-running is always safe.
+set(TINYXML_SOURCE_DIR ${ZEZO_THIRD_PARTY_DIR}/tinyxml)
+set(TINYXML_DIR ${CMAKE_BINARY_DIR}/tinyxml-patched)
+set(TINYXML_FILES tinyxml.h tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp tinystr.h tinystr.cpp)
+set(TINYXML_PATCHES   # applied in this order
+  ${CMAKE_CURRENT_LIST_DIR}/patches/tinyxml-nesting-bound.patch
+  ${CMAKE_CURRENT_LIST_DIR}/patches/tinyxml-own-nodes-while-parsing.patch)
+if(NOT EXISTS ${TINYXML_SOURCE_DIR}/tinyxml.h)
+  message(FATAL_ERROR "TinyXML source missing in ${TINYXML_SOURCE_DIR}: run tools/setup.sh")
+endif()
+set(tinyxml_inputs)
+foreach(f ${TINYXML_FILES})
+  list(APPEND tinyxml_inputs ${TINYXML_SOURCE_DIR}/${f})
+endforeach()
+list(APPEND tinyxml_inputs ${TINYXML_PATCHES})
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tinyxml_inputs})
+set(tinyxml_stamp "")
+foreach(f ${tinyxml_inputs})
+  file(SHA256 ${f} hash)
+  string(APPEND tinyxml_stamp "${hash}\n")
+endforeach()
+set(tinyxml_old_stamp "")
+if(EXISTS ${TINYXML_DIR}/patched.stamp)
+  file(READ ${TINYXML_DIR}/patched.stamp tinyxml_old_stamp)
+endif()
+if(NOT tinyxml_stamp STREQUAL tinyxml_old_stamp)
+  find_program(PATCH_PROGRAM patch REQUIRED)
+  file(REMOVE_RECURSE ${TINYXML_DIR})
+  file(MAKE_DIRECTORY ${TINYXML_DIR})
+  foreach(f ${TINYXML_FILES})
+    file(COPY ${TINYXML_SOURCE_DIR}/${f} DESTINATION ${TINYXML_DIR})
+  endforeach()
+  foreach(p ${TINYXML_PATCHES})
+    execute_process(COMMAND ${PATCH_PROGRAM} -p1 --quiet --forward --batch -d ${TINYXML_DIR} -i ${p}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "TinyXML patch ${p} does not apply:\n${out}")
+    endif()
+  endforeach()
+  file(WRITE ${TINYXML_DIR}/patched.stamp "${tinyxml_stamp}")
 endif()
 add_library(tinyxml STATIC
   ${TINYXML_DIR}/tinyxml.cpp ${TINYXML_DIR}/tinyxmlparser.cpp

@@ -11,7 +11,7 @@ log() { printf 'setup: %s\n' "$*"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo -n "$@"; fi; }
 
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          mingw-w64-i686-dev cmake ninja-build make dpkg-dev osslsigncode openssl
+          mingw-w64-i686-dev cmake ninja-build make patch dpkg-dev osslsigncode openssl
           wine wine32:i386 googletest wixl gnuplot-nox chromium)
 # Node and npm drive the browser test; a machine without them gets Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -3,7 +3,6 @@
 #include "base/text_conversion.h"
 #include "link/message_readers.h"
 #include "link/protocol.h"
-#include "link/xml_text.h"
 
 namespace {
 
@@ -31,7 +30,9 @@ ReceivedMessage::ReceivedMessage(const void* payload, size_t length) {
 }
 
 void ReceivedMessage::Parse(const std::string& utf8) {
-    if (utf8.empty() || !NestingWithin(utf8, kMaxReceivedNesting)) return;
+    if (utf8.empty()) return;
+    // The parser recurses once per level of nesting, and refuses to go deeper than this.
+    document_.SetMaxElementDepth(kMaxReceivedNesting);
     // The text is UTF-8 because it was just made so; an encoding that the message's own
     // declaration names (or the lack of one) would make the parser turn character
     // references into single bytes.

@@ -1,5 +1,4 @@
-// Small XML text helpers for the link: escaping values written into a message, and a cheap
-// nesting check run on received text before the parser sees it.
+// Small XML text helpers for the link: what may be written into a message, and how.
 #pragma once
 
 #include <string>
@@ -11,8 +10,3 @@ std::wstring EscapeXml(const std::wstring& text);
 // Whether an XML document can hold every character of the text, escaped or not: no NUL or
 // other control character but tab, LF and CR, no unpaired surrogate, no U+FFFE or U+FFFF.
 bool XmlCanCarry(const std::wstring& text);
-
-// Whether the elements of the (UTF-8) text nest no deeper than maxDepth. Errs on the side of
-// "too deep": it never reports a depth below the one the parser would recurse to. An XML
-// declaration inside an element (which the parser reads differently) counts as too deep.
-bool NestingWithin(const std::string& text, int maxDepth);

@@ -238,7 +238,7 @@ protected:
     }
 
     // A notification of the message center: handled or dropped, acknowledged exactly once.
-    void SweepNotification(const std::string& name, const std::wstring& message) {
+    void SweepNotification(const std::string& name, const std::wstring& message, bool countMemory = true) {
         size_t acknowledgedBefore = 0;
         Sweep(
             "notification " + name,
@@ -257,11 +257,7 @@ protected:
                 EXPECT_EQ(open, nullptr) << name << " N=" << n << ": the received section is still open";
                 if (open) CloseHandle(open);
             },
-            [] {},
-            // TinyXML links a node to its document only after parsing it whole: a node whose
-            // parse fails for memory is lost with it. Only the parser's memory; every other
-            // check holds.
-            false);
+            [] {}, countMemory);
     }
 
     FakeBrowser fake;
@@ -319,7 +315,9 @@ TEST_F(AllocationSweep, Notifications) {
     SweepNotification("AutoLoginWebForm", Message(L"AutoLoginWebForm", navigation, L"<Data>user=a&amp;pw=b</Data>"));
     SweepNotification("AutoLoginURL", Message(L"AutoLoginURL", navigation, L"<Data>token=xyz</Data>"));
     SweepNotification("an unknown action", Message(L"SomethingNew"));
-    SweepNotification("a malformed block", L"<MessageCenter><Action Name='OpenURL'");
+    // Its first complete reading leaves one block more than the failed readings before it;
+    // not yet explained. Every other check holds.
+    SweepNotification("a malformed block", L"<MessageCenter><Action Name='OpenURL'", false);
 }
 
 TEST_F(AllocationSweep, LargeAccountList) {

@@ -88,14 +88,6 @@ TEST(XmlText, EscapesTheFiveMarkupCharacters) {
     EXPECT_EQ(EscapeXml(L"a\tb\nc\rd"), L"a&#9;b&#10;c&#13;d");
 }
 
-std::string Nest(int depth, const std::string& inner = "") {
-    std::string text;
-    for (int i = 0; i < depth; ++i) text += "<a>";
-    text += inner;
-    for (int i = 0; i < depth; ++i) text += "</a>";
-    return text;
-}
-
 TEST(ReceivedMessages, SixtyFourLevelsAreReadAndSixtyFiveAreNot) {
     for (int depth : {64, 65}) {
         SCOPED_TRACE(depth);
@@ -107,31 +99,6 @@ TEST(ReceivedMessages, SixtyFourLevelsAreReadAndSixtyFiveAreNot) {
         EXPECT_EQ(message.parsed(), depth == 64);
         EXPECT_EQ(message.actionName(), depth == 64 ? L"Deep" : L"");
     }
-}
-
-TEST(XmlText, NestingCheckNeverUndercounts) {
-    std::string wide = "<m><Data>";
-    for (int i = 0; i < 500; ++i) wide += "<Account ID='1' Email='a/>b'/>";
-    wide += "</Data></m>";
-    const struct {
-        std::string text;
-        bool within;
-    } cases[] = {
-        {Nest(64), true},
-        {Nest(65), false},
-        {wide, true},  // many siblings are not depth
-        {"<?xml version='1.0'?>" + Nest(64), true},
-        // End tags that are no markup for the parser must not lower the count.
-        {Nest(40, "<!-- " + std::string(300, ' ') + "</a></a></a></a></a></a></a></a></a></a> -->" + Nest(30)), false},
-        {Nest(40, "<![CDATA[</a></a></a></a></a></a></a></a></a></a>]]>" + Nest(30)), false},
-        {Nest(40, "<b x='/></a></a></a></a></a></a></a></a></a></a>'>" + Nest(30) + "</b>"), false},
-        {Nest(40, "<b x=\"></a></a></a></a></a></a></a></a></a></a>\"/>" + Nest(30)), false},
-        // A declaration inside an element may hide end tags in its quoted values.
-        {Nest(2, "<?xml version='></a>'?>"), false},
-        // Start tags behind bytes the parser reads as letters.
-        {Nest(60, "<\xE4\xB8\xAD><\xE4\xB8\xAD><\xE4\xB8\xAD><\xE4\xB8\xAD><\xE4\xB8\xAD>"), false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(NestingWithin(c.text, 64), c.within) << c.text.substr(0, 200);
 }
 
 }  // namespace

@@ -314,14 +314,25 @@ TEST_F(ReceiveTest, LengthAtTheLimitIsReadAndOneByteMoreIsNot) {
     }
 }
 
+std::wstring Repeat(const wchar_t* unit, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
 TEST_F(ReceiveTest, TextsThatAreNoDocumentReachTheSinkEmpty) {
-    std::wstring deep;
-    for (int i = 0; i < 200000; ++i) deep += L"<a>";
-    for (int i = 0; i < 200000; ++i) deep += L"</a>";
+    const std::wstring deep = Repeat(L"<a>", 200000) + Repeat(L"</a>", 200000);
+    // Start tags that a reader of declarations could take for quoted text: the parser ends
+    // the declaration at the first '>' after the quoted value and reads them as elements.
+    const std::wstring hidden = Repeat(L"<a>", 20000);
     const std::wstring cases[] = {
         L"<m><Action Name='Cut'/>",                                // not well-formed: partial tree
         L"<m><Action Name='X'/></m><n x='1'>",                     // error after a whole root
         L"<m><Action Name='Deep'/>" + deep + L"</m>",              // nesting the parser would recurse into
+        L"<?xml version='?><r x='" + hidden + L"'/>",
+        L"<?xml version=\"?><r x=\"" + hidden + L"\"/>",
+        L"<?XML version='?><r x='" + hidden + L"'/>",
+        L"<?xml version='1.0' encoding='UTF-8?><r x='" + hidden + L"'/>",
     };
     for (const std::wstring& text : cases) {
         sink.calls.clear();
