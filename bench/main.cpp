@@ -391,7 +391,7 @@ void Bench::Lists() {
 void Bench::Soak() {
     const std::wstring text = AccountListMessage(kMailReceived, kSmallAccounts);
     const size_t expectedLength = ExpectedListText(kSmallAccounts).size();
-    const uint32_t handlesBefore = OpenHandleCount();
+    const int64_t handlesBefore = CountOwnHandles();
     const uint64_t privateBefore = PrivateCommittedBytes();
     const uint64_t callsBefore = browser_.pageCalls;
     const uint64_t acksBefore = center_.acknowledgements;
@@ -409,7 +409,7 @@ void Bench::Soak() {
     browser_.onText = nullptr;
     const uint64_t calls = browser_.pageCalls - callsBefore;
     const uint64_t acks = center_.acknowledgements - acksBefore;
-    const uint32_t handlesAfter = OpenHandleCount();
+    const int64_t handlesAfter = CountOwnHandles();
     const uint64_t privateAfter = PrivateCommittedBytes();
     Row row;
     row.measure = Format("%.0f notifications back to back (batches of %.0f)", plan_.soakCount, kSoakBatch);
@@ -420,7 +420,7 @@ void Bench::Soak() {
     row.ratio = Format("%.0f lost", static_cast<double>(plan_.soakCount - static_cast<double>(calls)));
     row.goal = "nothing lost or leaked";
     row.met = calls == static_cast<uint64_t>(plan_.soakCount) && acks == calls && wrongTexts == 0 &&
-              handlesAfter <= handlesBefore;
+              handlesBefore >= 0 && handlesAfter <= handlesBefore;
     rows.push_back(row);
 }
 

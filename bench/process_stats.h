@@ -1,6 +1,4 @@
-// What this process holds, read in ways that work under Wine too (where the process memory
-// counters' private usage and GetProcessHandleCount read 0): private committed bytes from a
-// walk of the address space, open handles from the system's handle table.
+// The highest private memory a process reaches while it works.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +6,7 @@
 
 #include <windows.h>
 
-// Bytes of committed private memory (heaps, stacks, VirtualAlloc) in this process.
-uint64_t PrivateCommittedBytes();
-
-// Handles this process holds open; 0 when the system does not tell.
-uint32_t OpenHandleCount();
+#include "process_probe.h"
 
 // Samples PrivateCommittedBytes on a thread of its own from construction to Stop and keeps
 // the highest value seen.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "handle_count.h"
+#include "process_probe.h"
 #include "reference_reading.h"
 #include "tinyxml.h"
 #include "wire_checks.h"
@@ -308,7 +308,7 @@ BlockOutcome WireSession::Deliver(const WireCase& c) {
     browser_.pageCalls.clear();
     browser_.exceptions.clear();
     pageAnswers_ = c.pageAnswers;
-    const long handlesBefore = CountOwnHandles();
+    const int64_t handlesBefore = CountOwnHandles();
 
     HANDLE section = nullptr;
     uint32_t number = FreshSectionNumber();
@@ -385,8 +385,8 @@ BlockOutcome WireSession::Deliver(const WireCase& c) {
         c.kind == MutationClass::Structure)
         CheckNesting(c, outcome);
 
-    const long handlesAfter = CountOwnHandles();
-    if (handlesBefore >= 0 && handlesAfter >= 0) outcome.handleGrowth = handlesAfter - handlesBefore;
+    const int64_t handlesAfter = CountOwnHandles();
+    if (handlesBefore >= 0 && handlesAfter >= 0) outcome.handleGrowth = static_cast<long>(handlesAfter - handlesBefore);
     if (outcome.handleGrowth > 0) Note(outcome, "handle count grew by " + std::to_string(outcome.handleGrowth));
     outcome.milliseconds = GetTickCount() - started;
     return outcome;
